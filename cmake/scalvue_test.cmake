@@ -1,0 +1,12 @@
+# scalvue_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable; its cases are listed to CTest when the tests run, not at build time.
+function(scalvue_add_test name)
+  if(NOT SCALVUE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE scalvue_flags GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
+    PROPERTIES TIMEOUT 120)
+endfunction()
