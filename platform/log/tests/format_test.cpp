@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "platform/log/log.hpp"
+TEST(LogSmoke, A) {}
