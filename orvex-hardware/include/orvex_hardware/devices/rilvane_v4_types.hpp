@@ -1,0 +1,143 @@
+#pragma once
+
+// Settings, status masks and poll messages of the Rilvane V4 RF receiver.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "orvex_hardware/devices/settings.hpp"
+
+namespace orvex_hardware::devices::rilvane_v4 {
+
+inline constexpr std::size_t axis_count = 8;
+inline constexpr std::size_t keyboard_delimiter_slots = 3;
+
+enum class KeyboardOutputMode : std::uint8_t { Mode0, Mode1, Mode2, Mode3 };
+
+enum class OutputPort : std::uint8_t { SerialAndKeyboard, SerialOnly, KeyboardOnly };
+
+enum class KeyboardDelimiter : std::uint8_t {
+    None,
+    Tab,
+    Space,
+    Comma,
+    ArrowRight,
+    ArrowLeft,
+    ArrowUp,
+    ArrowDown,
+    Enter
+};
+
+using KeyboardDelimiterSlots = std::array<KeyboardDelimiter, keyboard_delimiter_slots>;
+
+struct RilvaneV4AxisSettings {
+    double linear_multiplier = 1.0;
+    // Slots 1, 2 and 3.
+    KeyboardDelimiterSlots keyboard_delimiters{};
+    DisplayResolution display_resolution{};
+    ReportedUnits reported_units{};
+    OutputPort output_port{};
+    ScaleDirection scale_direction{};
+    LongScaleUsage long_scale_usage{};
+
+    friend bool operator==(const RilvaneV4AxisSettings&, const RilvaneV4AxisSettings&) = default;
+};
+
+struct RilvaneV4Settings {
+    // Element i belongs to device axis i+1.
+    std::array<RilvaneV4AxisSettings, axis_count> axis_settings{};
+    Terminator terminator{};
+    OutputMode output_mode{};
+    KeyboardOutputMode keyboard_output_mode{};
+    Delimiter delimiter{};
+    EchoMode echo_mode{};
+    SerialRecordMarker record_marker{};
+
+    friend bool operator==(const RilvaneV4Settings&, const RilvaneV4Settings&) = default;
+};
+
+// One status line. Bit i of each mask is device axis i+1.
+struct AxisStatusMasks {
+    // Set: the axis reports no fault.
+    std::uint8_t status_ok = 0;
+    // Set: the transmitter's battery is low.
+    std::uint8_t low_battery = 0;
+    // Set: the axis is connected.
+    std::uint8_t connected = 0;
+
+    friend bool operator==(const AxisStatusMasks&, const AxisStatusMasks&) = default;
+};
+
+struct LinearMultiplier {
+    double value;
+    friend bool operator==(const LinearMultiplier&, const LinearMultiplier&) = default;
+};
+
+// All three slots of an axis as they stand after a keyboard-delimiter reply.
+struct KeyboardDelimiters {
+    KeyboardDelimiterSlots slots;
+    friend bool operator==(const KeyboardDelimiters&, const KeyboardDelimiters&) = default;
+};
+
+using RilvaneV4AxisSetting = std::variant<ReportedUnits, ScaleDirection, LongScaleUsage, OutputPort,
+                                          LinearMultiplier, DisplayResolution, KeyboardDelimiters>;
+
+namespace message {
+
+struct Position {
+    std::uint8_t axis_index;
+    double metres;
+    friend bool operator==(const Position&, const Position&) = default;
+};
+struct EchoMode {
+    devices::EchoMode value;
+    friend bool operator==(const EchoMode&, const EchoMode&) = default;
+};
+struct OutputMode {
+    devices::OutputMode value;
+    friend bool operator==(const OutputMode&, const OutputMode&) = default;
+};
+struct KeyboardOutputMode {
+    rilvane_v4::KeyboardOutputMode value;
+    friend bool operator==(const KeyboardOutputMode&, const KeyboardOutputMode&) = default;
+};
+struct Delimiter {
+    devices::Delimiter value;
+    friend bool operator==(const Delimiter&, const Delimiter&) = default;
+};
+struct SerialRecordMarker {
+    devices::SerialRecordMarker value;
+    friend bool operator==(const SerialRecordMarker&, const SerialRecordMarker&) = default;
+};
+struct Terminator {
+    devices::Terminator value;
+    friend bool operator==(const Terminator&, const Terminator&) = default;
+};
+struct AxisSetting {
+    std::uint8_t axis_index;
+    RilvaneV4AxisSetting setting;
+    friend bool operator==(const AxisSetting&, const AxisSetting&) = default;
+};
+struct StatusReport {
+    AxisStatusMasks masks;
+    friend bool operator==(const StatusReport&, const StatusReport&) = default;
+};
+struct Unrecognized {
+    std::string text;
+    friend bool operator==(const Unrecognized&, const Unrecognized&) = default;
+};
+struct Nothing {
+    friend bool operator==(const Nothing&, const Nothing&) = default;
+};
+
+}  // namespace message
+
+using RilvaneV4Message =
+    std::variant<message::Position, message::EchoMode, message::OutputMode,
+                 message::KeyboardOutputMode, message::Delimiter, message::SerialRecordMarker,
+                 message::Terminator, message::AxisSetting, message::StatusReport,
+                 message::Unrecognized, message::Nothing>;
+
+}  // namespace orvex_hardware::devices::rilvane_v4

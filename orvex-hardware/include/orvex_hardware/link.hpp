@@ -1,0 +1,157 @@
+#pragma once
+
+// The serial link to a device: the buffer of received bytes, line taking, the send-and-wait
+// query, the firmware query and the queue of commands sent one at a time by the polls.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "orvex_hardware/errors.hpp"
+#include "platform/core/result.hpp"
+#include "platform/serial/port.hpp"
+
+namespace orvex_hardware {
+
+inline constexpr std::uint8_t LF = 10;
+inline constexpr std::uint8_t CR = 13;
+
+// Firmware banners: the version is the rest of the line.
+inline constexpr std::string_view RF_RECEIVER_BANNER = "Tarvimox RF Receiver ";
+inline constexpr std::string_view MULTIPLEXER_BANNER = "Daskel 3 ";
+
+// Each pass reads once and looks at one line at most.
+inline constexpr int QUERY_PASSES = 10;
+// The same text ends every unanswered query, whatever was asked.
+inline constexpr std::string_view QUERY_TIMEOUT_MESSAGE =
+    "Timeout waiting for firmware version response";
+
+// Received bytes not yet consumed. Bounded: a device that never ends a line cannot grow it past
+// kReceiveBufferLimit; on overflow everything held is dropped and reading starts afresh.
+class ReceiveBuffer {
+  public:
+    static constexpr std::size_t kReceiveBufferLimit = 64 * 1024;
+
+    std::string_view bytes() const {
+        return {reinterpret_cast<const char*>(data_.data()), data_.size()};
+    }
+    bool empty() const { return data_.empty(); }
+    std::size_t size() const { return data_.size(); }
+
+    // Appends, or resets the buffer when the result would exceed the limit.
+    void append(std::string_view more);
+    // Removes count bytes from the front.
+    void consume(std::size_t count);
+    void clear() { data_.clear(); }
+
+  private:
+    friend platform::Result<void, IoError> read_available(platform::serial::Port& port,
+                                                          ReceiveBuffer& buffer);
+    std::vector<std::uint8_t> data_;
+};
+
+// Command texts, each with its line ending, sent front first.
+using CommandQueue = std::deque<std::string>;
+
+// ASCII whitespace as the devices' lines use it: tab, LF, form feed, CR and blank. Vertical tab
+// is not whitespace.
+bool is_line_whitespace(char byte);
+std::string_view trim_line_whitespace(std::string_view text);
+
+// The first complete line of a buffer: its trimmed text, and how many bytes consuming it removes
+// (everything through the terminator).
+struct Line {
+    std::string_view text;
+    std::size_t length;
+};
+
+// The first line ending in terminator, or nothing while no terminator has arrived.
+std::optional<Line> take_line(const ReceiveBuffer& buffer, std::uint8_t terminator);
+
+// One bounded read-all into the buffer. The time-out is the normal end of the data and is
+// success; any other read error is returned, keeping what was read before it.
+platform::Result<void, IoError> read_available(platform::serial::Port& port, ReceiveBuffer& buffer);
+
+// A reply parser's three answers: a value (this is the answer), nothing (not this reply) or the
+// error of an answer that does not decode.
+template <class T>
+using ParseResult = platform::Result<std::optional<T>, SerialError>;
+
+namespace detail {
+
+// Write all of the command, then drain.
+platform::Result<void, SerialError> send_command(platform::serial::Port& port,
+                                                 std::string_view command);
+// One pass: read, then the first complete line if there is one.
+platform::Result<std::optional<Line>, SerialError> read_pass(platform::serial::Port& port,
+                                                             ReceiveBuffer& buffer,
+                                                             std::uint8_t terminator);
+SerialError query_timeout();
+
+template <class Parser>
+using parser_value_t =
+    typename std::invoke_result_t<Parser&, std::string_view>::value_type::value_type;
+
+// The passes of a query after its command has gone out.
+template <class Parser>
+platform::Result<parser_value_t<Parser>, SerialError> await_reply(platform::serial::Port& port,
+                                                                  ReceiveBuffer& buffer,
+                                                                  std::uint8_t terminator,
+                                                                  Parser& parse) {
+    for (int pass = 0; pass < QUERY_PASSES; ++pass) {
+        auto line = read_pass(port, buffer, terminator);
+        if (!line) {
+            return platform::err(std::move(line).error());
+        }
+        if (!line->has_value()) {
+            continue;
+        }
+        auto parsed = parse((*line)->text);
+        if (!parsed) {
+            // The malformed answer stays at the front for whoever reads next.
+            return platform::err(std::move(parsed).error());
+        }
+        buffer.consume((*line)->length);
+        if (parsed->has_value()) {
+            return std::move(**parsed);
+        }
+    }
+    return platform::err(query_timeout());
+}
+
+}  // namespace detail
+
+// Writes the command (with its line ending), then waits for the first line the parser accepts.
+// Lines already in the buffer are looked at first, one per pass; lines the parser does not
+// recognise are thrown away. Parser: ParseResult<T>(std::string_view trimmed_line).
+template <class Parser>
+platform::Result<detail::parser_value_t<Parser>, SerialError> query(platform::serial::Port& port,
+                                                                    ReceiveBuffer& buffer,
+                                                                    std::string_view command,
+                                                                    std::uint8_t terminator,
+                                                                    Parser parse) {
+    if (auto sent = detail::send_command(port, command); !sent) {
+        return platform::err(std::move(sent).error());
+    }
+    return detail::await_reply(port, buffer, terminator, parse);
+}
+
+// Identifies a device: discards everything received so far, writes terminator, terminator,
+// "v" terminator as three writes, and waits for a line starting with the banner. The version is
+// the rest of that line.
+platform::Result<std::string, SerialError> query_firmware_version(platform::serial::Port& port,
+                                                                  ReceiveBuffer& buffer,
+                                                                  std::uint8_t terminator,
+                                                                  std::string_view banner);
+
+// Sends the front command of the queue, if any. The command leaves the queue whatever happens.
+platform::Result<void, SerialError> send_next_queued_command(platform::serial::Port& port,
+                                                             CommandQueue& queue);
+
+}  // namespace orvex_hardware

@@ -1,0 +1,215 @@
+#include "platform/serial/termios_port.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <utility>
+
+namespace platform::serial {
+
+namespace {
+
+constexpr int kTimeoutMs = static_cast<int>(kPortTimeout.count());
+
+IoError timed_out() {
+    return IoError{IoErrorKind::TimedOut, "Operation timed out"};
+}
+
+std::optional<speed_t> speed_of(std::uint32_t baud) {
+    struct Speed {
+        std::uint32_t baud;
+        speed_t speed;
+    };
+    static constexpr std::array<Speed, 19> kSpeeds{{
+        {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+        {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+        {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+        {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800},
+    }};
+    for (const Speed& entry : kSpeeds) {
+        if (entry.baud == baud) {
+            return entry.speed;
+        }
+    }
+    return std::nullopt;
+}
+
+OpenError open_error_from_errno(int code) {
+    const IoError io = io_error_from_errno(code);
+    if (code == ENOENT || code == ENODEV || code == ENXIO) {
+        return OpenError{SerialPortErrorKind::NoDevice, io.message, io.kind};
+    }
+    return OpenError{SerialPortErrorKind::Io, io.message, io.kind};
+}
+
+// Waits for the descriptor to become ready for events, at most the port's time-out. Returns the
+// revents, 0 on time-out.
+Result<short, IoError> wait_for(int fd, short events) {
+    const auto deadline = std::chrono::steady_clock::now() + kPortTimeout;
+    pollfd entry{fd, events, 0};
+    int timeout_ms = kTimeoutMs;
+    while (true) {
+        const int ready = ::poll(&entry, 1, timeout_ms);
+        if (ready >= 0) {
+            return ready == 0 ? short{0} : entry.revents;
+        }
+        if (errno != EINTR) {
+            return err(io_error_from_errno(errno));
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        timeout_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+}
+
+class TermiosPort final : public Port {
+  public:
+    explicit TermiosPort(int fd) : fd_(fd) {}
+    ~TermiosPort() override {
+        // Exclusivity on a pty slave outlives the descriptor while the master stays open.
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
+
+    Result<std::size_t, IoError> read(std::span<std::uint8_t> into) override {
+        if (into.empty()) {
+            return std::size_t{0};
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kPortTimeout;
+        while (true) {
+            auto ready = wait_for(fd_, POLLIN);
+            if (!ready) {
+                return err(std::move(ready).error());
+            }
+            if (*ready == 0) {
+                return err(timed_out());
+            }
+            if ((*ready & POLLNVAL) != 0) {
+                return err(io_error_from_errno(EBADF));
+            }
+            const ssize_t got = ::read(fd_, into.data(), into.size());
+            if (got > 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (got == 0) {
+                // Readable yet nothing to read: the line was hung up.
+                return err(IoError{IoErrorKind::UnexpectedEof, "Serial port was closed"});
+            }
+            if (errno != EAGAIN && errno != EINTR) {
+                return err(io_error_from_errno(errno));
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return err(timed_out());
+            }
+        }
+    }
+
+    Result<void, IoError> write_all(std::span<const std::uint8_t> bytes) override {
+        while (!bytes.empty()) {
+            const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+            if (put > 0) {
+                bytes = bytes.subspan(static_cast<std::size_t>(put));
+                continue;
+            }
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put < 0 && errno != EAGAIN) {
+                return err(io_error_from_errno(errno));
+            }
+            auto ready = wait_for(fd_, POLLOUT);
+            if (!ready) {
+                return err(std::move(ready).error());
+            }
+            if (*ready == 0) {
+                return err(timed_out());
+            }
+        }
+        return {};
+    }
+
+    Result<void, IoError> drain() override {
+        while (::tcdrain(fd_) != 0) {
+            if (errno != EINTR) {
+                return err(io_error_from_errno(errno));
+            }
+        }
+        return {};
+    }
+
+  private:
+    int fd_;
+};
+
+// Raw 8N1 at the given speed, no flow control, reads that never wait in the driver.
+bool configure(int fd, speed_t speed) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) {
+        return false;
+    }
+    ::cfmakeraw(&settings);
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0) {
+        return false;
+    }
+    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+// DTR and RTS off. Pseudo-terminals have no modem lines and refuse with ENOTTY or EINVAL.
+bool deassert_modem_lines(int fd) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    return ::ioctl(fd, TIOCMBIC, &lines) == 0 || errno == ENOTTY || errno == EINVAL;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Port>, OpenError> TermiosOpener::open(const std::string& name,
+                                                             std::uint32_t baud) const {
+    const std::optional<speed_t> speed = speed_of(baud);
+    if (!speed) {
+        return err(OpenError{SerialPortErrorKind::InvalidInput,
+                             "Unsupported baud rate " + std::to_string(baud)});
+    }
+    const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return err(open_error_from_errno(errno));
+    }
+    // The lock keeps out every other opener, root included and this process included; the
+    // terminal's own exclusive mode keeps out openers that do not take the lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        ::close(fd);
+        if (code == EWOULDBLOCK) {
+            return err(OpenError{SerialPortErrorKind::Io, "Serial port is already in use",
+                                 IoErrorKind::ResourceBusy});
+        }
+        return err(open_error_from_errno(code));
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        const int code = errno;
+        ::close(fd);
+        if (code == ENOTTY) {
+            return err(OpenError{SerialPortErrorKind::InvalidInput, "Not a serial port"});
+        }
+        return err(open_error_from_errno(code));
+    }
+    auto port = std::make_unique<TermiosPort>(fd);
+    if (!configure(fd, *speed) || !deassert_modem_lines(fd)) {
+        return err(open_error_from_errno(errno));
+    }
+    return std::unique_ptr<Port>(std::move(port));
+}
+
+}  // namespace platform::serial
