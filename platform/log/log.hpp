@@ -80,14 +80,19 @@ void info(std::string_view message, std::vector<Field> fields = {});
 void warn(std::string_view message, std::vector<Field> fields = {});
 void error(std::string_view message, std::vector<Field> fields = {});
 
-using Clock = std::function<std::optional<std::chrono::system_clock::time_point>()>;
+// Microsecond ticks, which reach far past the years that nanosecond system_clock ticks can hold.
+using Time = std::chrono::sys_time<std::chrono::microseconds>;
+using Clock = std::function<std::optional<Time>()>;
 
 struct Config {
     bool color = true;
     // Where the lines go; written with one write(2) per line.
     int fd = 1;
     // nullopt stands for a clock that cannot be read.
-    Clock clock = [] { return std::optional(std::chrono::system_clock::now()); };
+    Clock clock = [] {
+        return std::optional(
+            std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
+    };
 
     // Colour unless NO_COLOR holds a non-empty value.
     static Config from_environment();
@@ -98,7 +103,7 @@ bool color_from_no_color(const char* no_color);
 
 // "2024-05-06T07:08:09.123456Z"; years above 9999 get a leading '+'; nullopt gives
 // "<unknown time>".
-std::string format_timestamp(std::optional<std::chrono::system_clock::time_point> time);
+std::string format_timestamp(std::optional<Time> time);
 
 // Formats and writes lines to one file descriptor. install() makes one the process-wide logger;
 // tests can use their own.

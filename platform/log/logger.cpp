@@ -111,12 +111,12 @@ void write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string format_timestamp(std::optional<std::chrono::system_clock::time_point> time) {
+std::string format_timestamp(std::optional<Time> time) {
     using namespace std::chrono;
     if (!time) {
         return "<unknown time>";
     }
-    const auto micros = floor<microseconds>(*time);
+    const auto micros = *time;
     const auto day = floor<days>(micros);
     const year_month_day date{day};
     const hh_mm_ss clock{micros - day};

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 namespace platform::runtime {
 
@@ -65,6 +66,15 @@ TaskHandle spawn(Executor ex, asio::awaitable<void> task) {
                        }
                    });
     return TaskHandle(std::move(state));
+}
+
+// Same, for a callable that makes the task: the callable lives as long as the task, so a lambda
+// coroutine may use its captures safely.
+template <class Executor, class F>
+requires std::is_invocable_r_v<asio::awaitable<void>, F&> TaskHandle spawn(Executor ex,
+                                                                           F make_task) {
+    return spawn(std::move(ex),
+                 [](F f) -> asio::awaitable<void> { co_await f(); }(std::move(make_task)));
 }
 
 }  // namespace platform::runtime

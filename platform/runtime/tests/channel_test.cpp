@@ -1,11 +1,243 @@
 #include "platform/runtime/channel.hpp"
-#include "platform/runtime/blocking_pool.hpp"
-#include "platform/runtime/dedicated_thread.hpp"
-#include "platform/runtime/sleep.hpp"
 #include "platform/runtime/spawn.hpp"
-#include "platform/runtime/stop_flag.hpp"
 #include "platform/runtime/worker_pool.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
 
 #include <gtest/gtest.h>
 
-TEST(ChannelSmoke, Compiles) {}
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::runtime::Closed;
+using platform::runtime::Empty;
+using platform::runtime::make_channel;
+using platform::runtime::Receiver;
+using platform::runtime::Sender;
+
+// Channel tasks on a single-thread io_context that the test steps by hand.
+struct Stepped : testing::Test {
+    asio::io_context context;
+
+    // Takes the callable, not its awaitable, so a lambda's captures live as long as the task.
+    template <class F>
+    void start(F make_task) {
+        asio::co_spawn(context, std::move(make_task), asio::detached);
+    }
+    void run_ready() {
+        context.restart();
+        context.poll();
+    }
+};
+
+using SendOutcome = std::optional<platform::Result<void, platform::runtime::SendError<int>>>;
+
+asio::awaitable<void> send_into(Sender<int> sender, int item, SendOutcome& outcome) {
+    outcome = co_await sender.send(item);
+}
+
+TEST_F(Stepped, SendToAFullQueueWaitsUntilOneReceive) {
+    auto [sender, receiver] = make_channel<int>(100);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(sender.try_send(i)) << i;
+    }
+    auto refused = sender.try_send(100);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is_full());
+    EXPECT_EQ(refused.error().item, 100);
+
+    SendOutcome outcome;
+    start([&] { return send_into(sender, 100, outcome); });
+    run_ready();
+    EXPECT_FALSE(outcome) << "the 101st send must wait while the queue is full";
+
+    auto first = receiver.try_receive();
+    ASSERT_TRUE(std::holds_alternative<int>(first));
+    EXPECT_EQ(std::get<int>(first), 0);
+    EXPECT_FALSE(outcome) << "the waiting sender is resumed by posting, not inline";
+    run_ready();
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(*outcome);
+
+    for (int expected = 1; expected <= 100; ++expected) {
+        auto next = receiver.try_receive();
+        ASSERT_TRUE(std::holds_alternative<int>(next));
+        EXPECT_EQ(std::get<int>(next), expected);
+    }
+    EXPECT_TRUE(std::holds_alternative<Empty>(receiver.try_receive()));
+}
+
+TEST_F(Stepped, WaitingSendersAreAdmittedInArrivalOrder) {
+    auto [sender, receiver] = make_channel<int>(1);
+    ASSERT_TRUE(sender.try_send(0));
+    std::vector<SendOutcome> outcomes(3);
+    for (int i = 0; i < 3; ++i) {
+        start([&, i] { return send_into(sender, i + 1, outcomes[i]); });
+        run_ready();
+    }
+    auto late = sender.try_send(99);
+    ASSERT_FALSE(late) << "a newcomer may not overtake waiting senders";
+    std::vector<int> received;
+    for (int i = 0; i < 4; ++i) {
+        auto next = receiver.try_receive();
+        ASSERT_TRUE(std::holds_alternative<int>(next));
+        received.push_back(std::get<int>(next));
+        run_ready();
+    }
+    EXPECT_EQ(received, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(Stepped, CloseDrainsQueuedItemsBeforeReportingClosed) {
+    auto [sender, receiver] = make_channel<int>(4);
+    ASSERT_TRUE(sender.try_send(1));
+    ASSERT_TRUE(sender.try_send(2));
+    receiver.close();
+    EXPECT_TRUE(sender.is_closed());
+    auto refused = sender.try_send(3);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is_closed());
+
+    std::vector<std::optional<int>> received;
+    start([&]() -> asio::awaitable<void> {
+        for (int i = 0; i < 3; ++i)
+            received.push_back(co_await receiver.receive());
+    });
+    run_ready();
+    EXPECT_EQ(received, (std::vector<std::optional<int>>{1, 2, std::nullopt}));
+    EXPECT_TRUE(std::holds_alternative<Closed>(receiver.try_receive()));
+}
+
+TEST_F(Stepped, ClosingRefusesWaitingSendersWithTheirItems) {
+    auto [sender, receiver] = make_channel<int>(1);
+    ASSERT_TRUE(sender.try_send(1));
+    SendOutcome outcome;
+    start([&] { return send_into(sender, 2, outcome); });
+    run_ready();
+    receiver.close();
+    run_ready();
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(*outcome);
+    EXPECT_EQ(outcome->error().item, 2);
+    EXPECT_EQ(outcome->error().text(), "channel closed");
+    auto queued = receiver.try_receive();
+    ASSERT_TRUE(std::holds_alternative<int>(queued));
+    EXPECT_EQ(std::get<int>(queued), 1);
+}
+
+// What try_receive answers in each state of the channel.
+TEST(TryReceive, ReportsItemEmptyAndClosed) {
+    {
+        auto [sender, receiver] = make_channel<int>(2);
+        EXPECT_TRUE(std::holds_alternative<Empty>(receiver.try_receive()));
+        ASSERT_TRUE(sender.try_send(7));
+        auto item = receiver.try_receive();
+        ASSERT_TRUE(std::holds_alternative<int>(item));
+        EXPECT_EQ(std::get<int>(item), 7);
+        EXPECT_TRUE(std::holds_alternative<Empty>(receiver.try_receive()));
+    }
+    {
+        auto [sender, receiver] = make_channel<int>(2);
+        auto copy = sender;
+        ASSERT_TRUE(copy.try_send(8));
+        { auto gone = std::move(sender); }
+        EXPECT_TRUE(std::holds_alternative<int>(receiver.try_receive()));
+        EXPECT_TRUE(std::holds_alternative<Empty>(receiver.try_receive()))
+            << "one sender is still alive";
+        { auto gone = std::move(copy); }
+        EXPECT_TRUE(std::holds_alternative<Closed>(receiver.try_receive()))
+            << "every sender is gone";
+    }
+    {
+        auto [sender, receiver] = make_channel<int>(2);
+        receiver.close();
+        EXPECT_TRUE(std::holds_alternative<Closed>(receiver.try_receive()));
+    }
+}
+
+TEST_F(Stepped, SendAfterTheReceiverIsGoneHandsTheItemBack) {
+    auto [sender, receiver] = make_channel<std::unique_ptr<std::string>>(4);
+    { auto gone = std::move(receiver); }
+    EXPECT_TRUE(sender.is_closed());
+
+    std::optional<
+        platform::Result<void, platform::runtime::SendError<std::unique_ptr<std::string>>>>
+        outcome;
+    start([&, &sender = sender]() -> asio::awaitable<void> {
+        outcome = co_await sender.send(std::make_unique<std::string>("reading"));
+    });
+    run_ready();
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(*outcome);
+    ASSERT_TRUE(outcome->error().item);
+    EXPECT_EQ(*outcome->error().item, "reading");
+    EXPECT_EQ(outcome->error().text(), "channel closed");
+}
+
+TEST_F(Stepped, WaitingReceiverIsWokenBySendAndByTheLastSenderLeaving) {
+    auto [sender, receiver] = make_channel<int>(2);
+    std::vector<std::optional<int>> received;
+    start([&, &receiver = receiver]() -> asio::awaitable<void> {
+        for (int i = 0; i < 2; ++i)
+            received.push_back(co_await receiver.receive());
+    });
+    run_ready();
+    EXPECT_TRUE(received.empty());
+    ASSERT_TRUE(sender.try_send(5));
+    EXPECT_TRUE(received.empty()) << "the receiver is resumed by posting, not inline";
+    run_ready();
+    EXPECT_EQ(received, (std::vector<std::optional<int>>{5}));
+    { auto gone = std::move(sender); }
+    run_ready();
+    EXPECT_EQ(received, (std::vector<std::optional<int>>{5, std::nullopt}));
+}
+
+// Producers on a multi-thread pool fill a tiny queue; nothing is lost or reordered per producer
+// and every waiter is woken (a lost wake-up fails the deadline).
+TEST(ChannelStress, ManyProducersOneConsumer) {
+    constexpr int producers = 16;
+    constexpr int items = 2000;
+    platform::runtime::WorkerPool pool(8);
+    auto [sender, receiver] = make_channel<std::pair<int, int>>(4);
+    std::vector<int> next_expected(producers, 0);
+    int errors = 0;
+    int total = 0;
+    auto consumer = platform::runtime::spawn(
+        pool.executor(), [&, &receiver = receiver]() -> asio::awaitable<void> {
+            while (auto item = co_await receiver.receive()) {
+                if (item->second != next_expected[item->first]++)
+                    ++errors;
+                ++total;
+            }
+        });
+    std::vector<platform::runtime::TaskHandle> handles;
+    for (int p = 0; p < producers; ++p) {
+        handles.push_back(platform::runtime::spawn(
+            pool.executor(), [p, out = sender]() mutable -> asio::awaitable<void> {
+                for (int i = 0; i < items; ++i) {
+                    if (!co_await out.send({p, i}))
+                        co_return;
+                }
+            }));
+    }
+    { auto gone = std::move(sender); }
+    handles.push_back(consumer);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (auto& handle : handles) {
+        while (!handle.is_finished()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "a waiter was never woken";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(total, producers * items);
+}
+
+}  // namespace

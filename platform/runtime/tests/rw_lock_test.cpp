@@ -35,8 +35,10 @@ struct SteppedLock : testing::Test {
     RwLock<int> lock{0};
     std::vector<std::string> events;
 
-    void start(asio::awaitable<void> task) {
-        asio::co_spawn(context, std::move(task), asio::detached);
+    // Takes the callable, not its awaitable, so a lambda's captures live as long as the task.
+    template <class F>
+    void start(F make_task) {
+        asio::co_spawn(context, std::move(make_task), asio::detached);
     }
     void run_ready() {
         context.restart();
@@ -56,12 +58,12 @@ TEST_F(SteppedLock, ReaderArrivingBehindWaitingWriterWaits) {
     auto first_reader = lock.try_read();
     ASSERT_TRUE(first_reader);
 
-    start(writer("writer"));
+    start([this] { return writer("writer"); });
     run_ready();
     EXPECT_TRUE(events.empty()) << "the writer must wait for the reader";
     EXPECT_FALSE(lock.try_read()) << "a writer is waiting: a newcomer may not read past it";
 
-    start(reader("late reader"));
+    start([this] { return reader("late reader"); });
     run_ready();
     EXPECT_TRUE(events.empty());
 
@@ -74,7 +76,7 @@ TEST_F(SteppedLock, ReaderArrivingBehindWaitingWriterWaits) {
 TEST_F(SteppedLock, WaitingWriterIsGrantedOnlyByPosting) {
     auto held = lock.try_write();
     ASSERT_TRUE(held);
-    start(writer("next"));
+    start([this] { return writer("next"); });
     run_ready();
     held.reset();
     EXPECT_TRUE(events.empty());
@@ -218,17 +220,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RwLockExecutors, WaiterResumesOnItsOwnExecutor) {
     platform::runtime::DedicatedThread thread;
     RwLock<int> lock(0);
-    auto held = lock.try_write();
+    auto held = lock.try_read();
     std::promise<std::thread::id> thread_of_waiter;
     std::promise<std::thread::id> thread_of_grant;
     auto task = platform::runtime::spawn(thread.executor(), [&]() -> asio::awaitable<void> {
         thread_of_waiter.set_value(std::this_thread::get_id());
-        auto guard = co_await lock.read();
+        auto guard = co_await lock.write();
         thread_of_grant.set_value(std::this_thread::get_id());
-    }());
-    auto waiter_thread = thread_of_waiter.get_future().get();
-    // The waiter may not have queued yet; either way it must resume on its own thread.
-    held.reset();
+    });
+    const auto waiter_thread = thread_of_waiter.get_future().get();
+    // Once the writer waits in line, newcomers can no longer read.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (lock.try_read()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+    }
+    held.reset();  // released here, on the test thread
     EXPECT_EQ(thread_of_grant.get_future().get(), waiter_thread);
     EXPECT_NE(waiter_thread, std::this_thread::get_id());
     task.wait();
@@ -270,7 +277,7 @@ TEST(RwLockStress, NoLostWakeUpsAndWritersAreExclusive) {
                         readers.fetch_sub(1);
                     }
                 }
-            }()));
+            }));
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (auto& handle : handles) {
