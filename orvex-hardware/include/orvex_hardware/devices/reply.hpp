@@ -1,18 +1,12 @@
 #pragma once
 
-// The answer of a reply parser to one trimmed line: a value (the line is this reply), nothing
-// (the line is some other reply), or a SerialError (the line is this reply but malformed).
+// What the per-axis reply parsers answer (through ParseResult of the link).
 
 #include <cstdint>
-#include <optional>
 
-#include "orvex_hardware/errors.hpp"
-#include "platform/core/result.hpp"
+#include "orvex_hardware/link.hpp"
 
 namespace orvex_hardware::devices {
-
-template <class T>
-using Reply = platform::Result<std::optional<T>, SerialError>;
 
 // A per-axis reply: the axis index (the axis digit of the line minus 1) and the value.
 template <class T>

@@ -17,6 +17,19 @@ enum class OutputMode : std::uint8_t { Mode0, Mode1, Mode2, Mode3, Mode4 };
 
 enum class Delimiter : std::uint8_t { Tab, Space, Comma };
 
+// The character that separates the fields of a position line.
+constexpr char delimiter_character(Delimiter delimiter) {
+    switch (delimiter) {
+        case Delimiter::Tab:
+            return '\t';
+        case Delimiter::Space:
+            return ' ';
+        case Delimiter::Comma:
+            return ',';
+    }
+    return '\t';
+}
+
 enum class Terminator : std::uint8_t { CrLf, Cr, LfCr, CrCr, Semicolon, Asterisk };
 
 enum class SerialRecordMarker : std::uint8_t { On, Off };

@@ -1,0 +1,70 @@
+#pragma once
+
+// One open Rilvane V3 RF receiver: its connection sequence (with the transmitter list), its poll
+// and its queued settings.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "orvex_hardware/devices/rilvane_v3_types.hpp"
+#include "orvex_hardware/devices/serial_baud_rate.hpp"
+#include "orvex_hardware/errors.hpp"
+#include "orvex_hardware/link.hpp"
+#include "platform/core/result.hpp"
+#include "platform/serial/opener.hpp"
+
+namespace orvex_hardware::devices::rilvane_v3 {
+
+class RilvaneV3Device {
+  public:
+    // Idle polls that pass before each queued command is sent.
+    static constexpr unsigned idle_reload = 5;
+    // Lines of the transmitter list that may pass without completing it.
+    static constexpr unsigned transmitter_list_line_limit = 32;
+    // Reads of the transmitter list that may bring no complete line: about one second of a
+    // silent receiver at the link's read time-out.
+    static constexpr unsigned transmitter_list_idle_read_limit = 100;
+
+    // Opens the port, identifies the receiver, reads its settings, its transmitter list (and the
+    // settings of every axis with a programmed transmitter) and its association mode.
+    static platform::Result<RilvaneV3Device, ConnectionError> open(
+        const platform::serial::Opener& opener, std::string_view port_name, SerialBaudRate baud);
+
+    // Reads once and looks at one line at most. Every sixth idle poll sends a queued command.
+    platform::Result<RilvaneV3Message, SerialError> poll();
+
+    // Queues the set commands (6, and 3 for each axis whose settings are present).
+    void write_settings(const RilvaneV3Settings& settings);
+
+    const std::string& port_name() const { return port_name_; }
+    SerialBaudRate baud_rate() const { return baud_; }
+    const std::string& firmware_version() const { return firmware_version_; }
+    // The settings as open read them; nothing changes them afterwards.
+    const RilvaneV3Settings& settings() const { return settings_; }
+    AssociationMode association_mode() const { return association_mode_; }
+    const std::array<TransmitterType, axis_count>& transmitter_types() const {
+        return transmitter_types_;
+    }
+    const CommandQueue& command_queue() const { return command_queue_; }
+
+  private:
+    RilvaneV3Device() = default;
+
+    platform::Result<RilvaneV3Message, SerialError> idle_step();
+    platform::Result<RilvaneV3Message, SerialError> decode(std::string_view raw) const;
+
+    std::unique_ptr<platform::serial::Port> port_;
+    ReceiveBuffer receive_buffer_;
+    CommandQueue command_queue_;
+    std::string port_name_;
+    SerialBaudRate baud_{};
+    std::string firmware_version_;
+    RilvaneV3Settings settings_;
+    AssociationMode association_mode_{};
+    std::array<TransmitterType, axis_count> transmitter_types_{};
+    unsigned idle_countdown_ = idle_reload;
+};
+
+}  // namespace orvex_hardware::devices::rilvane_v3

@@ -1,0 +1,110 @@
+#include "poll_lines.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "orvex_hardware/devices/number.hpp"
+
+namespace orvex_hardware::devices {
+
+platform::Result<void, SerialError> poll_read(platform::serial::Port& port, ReceiveBuffer& buffer) {
+    auto read = read_available(port, buffer);
+    if (!read) {
+        IoError error = std::move(read).error();
+        fmt::print("Read error: {}\n", platform::serial::display_text(error));
+        std::fflush(stdout);
+        return platform::err(SerialError(std::move(error)));
+    }
+    return {};
+}
+
+std::optional<PolledLine> first_polled_line(const ReceiveBuffer& buffer) {
+    const std::string_view bytes = buffer.bytes();
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::size_t start = 0;
+    while (start < end && is_line_whitespace(bytes[start])) {
+        ++start;
+    }
+    const std::string_view raw =
+        start == end ? std::string_view{} : bytes.substr(start, end + 1 - start);
+    return PolledLine{raw, end + 1};
+}
+
+std::string_view trim_end(std::string_view text) {
+    while (!text.empty() && is_line_whitespace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool begins_with_any(std::string_view text, std::initializer_list<std::string_view> prefixes) {
+    for (std::string_view prefix : prefixes) {
+        if (text.starts_with(prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string_view> split_tokens(std::string_view line, char delimiter) {
+    std::vector<std::string_view> tokens;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t next = line.find(delimiter, start);
+        if (next == std::string_view::npos) {
+            tokens.push_back(line.substr(start));
+            return tokens;
+        }
+        tokens.push_back(line.substr(start, next - start));
+        start = next + 1;
+    }
+}
+
+platform::Result<std::uint8_t, SerialError> position_axis(std::string_view axis_token,
+                                                          const PositionTexts& texts) {
+    if (axis_token.size() != 1) {
+        return platform::err(SerialError(SerialParseError{texts.axis_string_error}));
+    }
+    const char digit = axis_token.front();
+    if (digit < '1' || digit > texts.highest_axis_digit) {
+        return platform::err(SerialError(SerialParseError{texts.axis_error}));
+    }
+    return static_cast<std::uint8_t>(digit - '1');
+}
+
+platform::Result<std::pair<std::uint8_t, double>, SerialError> receiver_position(
+    std::string_view value_token, std::optional<std::string_view> units_token,
+    std::string_view axis_token, const PositionTexts& texts) {
+    auto axis = position_axis(axis_token, texts);
+    if (!axis) {
+        return platform::err(std::move(axis).error());
+    }
+    auto value = parse_position_value(value_token);
+    if (!value) {
+        return platform::err(std::move(value).error());
+    }
+    double metres_per_unit = 0.001;
+    if (units_token) {
+        if (*units_token == "IN") {
+            metres_per_unit = 0.0254;
+        } else if (*units_token != "MM") {
+            return platform::err(
+                SerialError(SerialParseError{"Invalid units in position message."}));
+        }
+    }
+    return std::pair<std::uint8_t, double>{*axis, *value * metres_per_unit};
+}
+
+platform::Result<std::string, SerialError> unrecognized_text(std::string_view line) {
+    auto text = string_from_utf8(line);
+    if (!text) {
+        return platform::err(SerialError(std::move(text).error()));
+    }
+    return std::move(*text);
+}
+
+}  // namespace orvex_hardware::devices
