@@ -1,0 +1,293 @@
+#include "orvex_hardware/link.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_port.hpp"
+#include "support/printers.hpp"
+
+namespace {
+
+using namespace orvex_hardware;
+using orvex_hardware::testing::FakePort;
+
+const IoError kVanished = platform::serial::io_error_from_errno(5);
+const SerialError kQueryTimeout =
+    IoError{IoErrorKind::TimedOut, "Timeout waiting for firmware version response"};
+
+ReceiveBuffer buffer_with(std::string_view bytes) {
+    ReceiveBuffer buffer;
+    buffer.append(bytes);
+    return buffer;
+}
+
+// A parser that answers the value after "Echo Mode = ", fails on "Echo Mode = ?" and does not
+// recognise anything else.
+ParseResult<std::string> echo_mode(std::string_view line) {
+    constexpr std::string_view prefix = "Echo Mode = ";
+    if (!line.starts_with(prefix)) {
+        return std::optional<std::string>{};
+    }
+    if (line == "Echo Mode = ?") {
+        return platform::err(SerialError{SerialParseError{"Invalid Echo mode"}});
+    }
+    return std::optional<std::string>{std::string(line.substr(prefix.size()))};
+}
+
+TEST(TakeLine, TrimsAsciiWhitespaceButNotVerticalTab) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uint8_t terminator;
+        std::optional<std::string> text;
+        std::size_t length;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "abc\nrest", LF, "abc", 4},
+        {"no terminator yet", "abc", LF, std::nullopt, 0},
+        {"other line end is not the terminator", "abc\r", LF, std::nullopt, 0},
+        {"both ends trimmed", " \t\fabc \r\n", LF, "abc", 9},
+        {"vertical tab stays", "\vabc\v\n", LF, "\vabc\v", 6},
+        {"blanks only give the empty line", "  \t \n", LF, "", 5},
+        {"CR LF under CR: the LF waits for the next line", "abc\r\nnext\r", CR, "abc", 4},
+        {"inner blanks stay", " a  b \n", LF, "a  b", 7},
+    };
+    for (const Case& c : cases) {
+        const ReceiveBuffer buffer = buffer_with(c.bytes);
+        const auto line = take_line(buffer, c.terminator);
+        ASSERT_EQ(line.has_value(), c.text.has_value()) << c.what;
+        if (line) {
+            EXPECT_EQ(line->text, *c.text) << c.what;
+            EXPECT_EQ(line->length, c.length) << c.what;
+        }
+        EXPECT_EQ(buffer.bytes(), c.bytes) << c.what << ": taking does not consume";
+    }
+}
+
+TEST(ReceiveBuffer, ConsumesFromTheFrontAndResetsPastItsLimit) {
+    ReceiveBuffer buffer = buffer_with("one\ntwo\n");
+    buffer.consume(4);
+    EXPECT_EQ(buffer.bytes(), "two\n");
+
+    ReceiveBuffer full;
+    full.append(std::string(ReceiveBuffer::kReceiveBufferLimit, 'x'));
+    EXPECT_EQ(full.size(), ReceiveBuffer::kReceiveBufferLimit);
+    full.append("y");
+    EXPECT_TRUE(full.empty());
+}
+
+TEST(ReadAvailable, ATimeOutEndsTheDataWithoutError) {
+    FakePort port;
+    port.device().send("ab");
+    port.device().send("c\n");
+    ReceiveBuffer buffer;
+    ASSERT_TRUE(read_available(port, buffer).has_value());
+    EXPECT_EQ(buffer.bytes(), "abc\n");
+    EXPECT_EQ(port.device().read_calls(), 3u);
+}
+
+TEST(ReadAvailable, OtherErrorsKeepWhatWasRead) {
+    FakePort port;
+    port.device().send("ab");
+    port.device().fail_all_reads(kVanished);
+    ReceiveBuffer buffer = buffer_with("x");
+    EXPECT_EQ(read_available(port, buffer).error(), kVanished);
+    EXPECT_EQ(buffer.bytes(), "x");
+}
+
+TEST(ReadAvailable, AFloodingDeviceIsBounded) {
+    FakePort port;
+    port.device().flood("no line end ever ");
+    ReceiveBuffer buffer;
+    for (int call = 0; call < 100; ++call) {
+        ASSERT_TRUE(read_available(port, buffer).has_value());
+        ASSERT_LE(buffer.size(), ReceiveBuffer::kReceiveBufferLimit);
+    }
+}
+
+TEST(Query, WritesDrainsAndReturnsTheAnswer) {
+    FakePort port;
+    port.device().reply("e\n", "Echo Mode = on.\n");
+    ReceiveBuffer buffer;
+    EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).value(), "on.");
+    EXPECT_EQ(port.device().writes(), std::vector<std::string>{"e\n"});
+    EXPECT_EQ(port.device().drain_calls(), 1u);
+    EXPECT_TRUE(buffer.empty());
+}
+
+TEST(Query, StaleLinesCostOnePassEach) {
+    // n unrelated lines wait ahead of the answer: the answer is found in pass n + 1, so nine
+    // stale lines leave it just in time and ten use up the query.
+    for (const int stale : {1, 9, 10}) {
+        FakePort port;
+        ReceiveBuffer buffer;
+        for (int i = 0; i < stale; ++i) {
+            buffer.append("1.000 2\n");
+        }
+        port.device().reply("e\n", "Echo Mode = off.\n");
+        const auto answer = query(port, buffer, "e\n", LF, echo_mode);
+        if (stale < QUERY_PASSES) {
+            EXPECT_EQ(answer.value(), "off.") << stale;
+            EXPECT_TRUE(buffer.empty()) << stale;
+        } else {
+            EXPECT_EQ(answer.error(), kQueryTimeout) << stale;
+            EXPECT_EQ(buffer.bytes(), "Echo Mode = off.\n") << stale;
+        }
+    }
+}
+
+TEST(Query, TwoLinesTogetherFirstUnsolicited) {
+    FakePort port;
+    port.device().reply("e\n", "1.5 1\nEcho Mode = on.\n");
+    ReceiveBuffer buffer;
+    EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).value(), "on.");
+}
+
+TEST(Query, AnAnswerSplitOverReadsWaitsForItsTerminator) {
+    FakePort port;
+    port.device().send("Echo Mo");
+    port.device().pause();
+    port.device().send("de = on");
+    port.device().pause();
+    port.device().send(".\nleft");
+    ReceiveBuffer buffer;
+    EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).value(), "on.");
+    EXPECT_EQ(buffer.bytes(), "left");
+}
+
+TEST(Query, ASilentDeviceTimesOutAfterTenPasses) {
+    FakePort port;
+    ReceiveBuffer buffer;
+    EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).error(), kQueryTimeout);
+    // Every pass read once and found nothing.
+    EXPECT_EQ(port.device().read_calls(), static_cast<std::size_t>(QUERY_PASSES));
+}
+
+TEST(Query, AParserErrorLeavesItsLineForTheNextReader) {
+    FakePort port;
+    port.device().reply("e\n", "Echo Mode = ?\nafter\n");
+    ReceiveBuffer buffer;
+    EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).error(),
+              SerialError{SerialParseError{"Invalid Echo mode"}});
+    EXPECT_EQ(buffer.bytes(), "Echo Mode = ?\nafter\n");
+}
+
+TEST(Query, FailuresEndTheQueryAtOnce) {
+    {
+        FakePort port;
+        port.device().fail_next_write(kVanished);
+        ReceiveBuffer buffer;
+        EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).error(), SerialError{kVanished});
+        EXPECT_EQ(port.device().drain_calls(), 0u);
+        EXPECT_EQ(port.device().read_calls(), 0u);
+    }
+    {
+        FakePort port;
+        port.device().fail_next_drain(kVanished);
+        ReceiveBuffer buffer;
+        EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).error(), SerialError{kVanished});
+        EXPECT_EQ(port.device().read_calls(), 0u);
+    }
+    {
+        FakePort port;
+        port.device().fail_all_reads(kVanished);
+        ReceiveBuffer buffer;
+        EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).error(), SerialError{kVanished});
+        EXPECT_EQ(port.device().read_calls(), 1u);
+    }
+}
+
+TEST(QueryFirmwareVersion, ThreeSeparateWritesThenOneDrain) {
+    for (const std::uint8_t terminator : {LF, CR}) {
+        FakePort port;
+        const std::string end(1, static_cast<char>(terminator));
+        port.device().reply("v" + end, "Tarvimox RF Receiver 2.10" + end);
+        ReceiveBuffer buffer;
+        EXPECT_EQ(query_firmware_version(port, buffer, terminator, RF_RECEIVER_BANNER).value(),
+                  "2.10");
+        EXPECT_EQ(port.device().writes(), (std::vector<std::string>{end, end, "v" + end}));
+        EXPECT_EQ(port.device().drain_calls(), 1u);
+    }
+}
+
+TEST(QueryFirmwareVersion, BannerLines) {
+    struct Case {
+        const char* what;
+        std::string_view banner;
+        std::string line;
+        std::optional<std::string> version;
+    };
+    const std::vector<Case> cases = {
+        {"RF receiver", RF_RECEIVER_BANNER, "Tarvimox RF Receiver 2.10\r\n", "2.10"},
+        {"multiplexer", MULTIPLEXER_BANNER, "Daskel 3 1.4\n", "1.4"},
+        {"second blank stays", RF_RECEIVER_BANNER, "Tarvimox RF Receiver  3.0 \n", " 3.0"},
+        {"banner alone is trimmed short", RF_RECEIVER_BANNER, "Tarvimox RF Receiver \n", {}},
+        {"case matters", RF_RECEIVER_BANNER, "tarvimox RF Receiver 2.10\n", {}},
+        {"the other banner", MULTIPLEXER_BANNER, "Tarvimox RF Receiver 2.10\n", {}},
+    };
+    for (const Case& c : cases) {
+        FakePort port;
+        port.device().reply("v\n", c.line);
+        ReceiveBuffer buffer;
+        const auto result = query_firmware_version(port, buffer, LF, c.banner);
+        if (c.version) {
+            EXPECT_EQ(result.value(), *c.version) << c.what;
+        } else {
+            EXPECT_EQ(result.error(), kQueryTimeout) << c.what;
+        }
+    }
+}
+
+TEST(QueryFirmwareVersion, DiscardsWhatCameBefore) {
+    FakePort port;
+    port.device().send("Tarvimox RF Rec");  // half a line, before the question
+    port.device().reply("v\n", "Tarvimox RF Receiver 4.2\n");
+    ReceiveBuffer buffer = buffer_with("Tarvimox RF Receiver 9.9\n");
+    EXPECT_EQ(query_firmware_version(port, buffer, LF, RF_RECEIVER_BANNER).value(), "4.2");
+    EXPECT_TRUE(buffer.empty());
+}
+
+TEST(QueryFirmwareVersion, InvalidUtf8VersionFailsAndStays) {
+    FakePort port;
+    port.device().reply("v\n", "Tarvimox RF Receiver 2.\xff\n");
+    ReceiveBuffer buffer;
+    const auto result = query_firmware_version(port, buffer, LF, RF_RECEIVER_BANNER);
+    ASSERT_TRUE(std::holds_alternative<FromUtf8Error>(result.error()));
+    EXPECT_EQ(std::get<FromUtf8Error>(result.error()).valid_up_to, 2u);
+    EXPECT_EQ(buffer.bytes(), "Tarvimox RF Receiver 2.\xff\n");
+}
+
+TEST(QueryFirmwareVersion, IgnoresAFailedDiscardingReadButNotLaterOnes) {
+    FakePort port;
+    port.device().fail_next_read(kVanished);
+    port.device().reply("v\n", "Daskel 3 1.4\n");
+    ReceiveBuffer buffer;
+    EXPECT_EQ(query_firmware_version(port, buffer, LF, MULTIPLEXER_BANNER).value(), "1.4");
+
+    FakePort gone;
+    gone.device().fail_all_reads(kVanished);
+    EXPECT_EQ(query_firmware_version(gone, buffer, LF, MULTIPLEXER_BANNER).error(),
+              SerialError{kVanished});
+    EXPECT_EQ(gone.device().writes().size(), 3u);
+}
+
+TEST(SendNextQueuedCommand, OneCommandPerCallAndNoRetry) {
+    FakePort port;
+    CommandQueue queue{"r 1\n", "r 2\n"};
+    ASSERT_TRUE(send_next_queued_command(port, queue).has_value());
+    EXPECT_EQ(port.device().writes(), std::vector<std::string>{"r 1\n"});
+    EXPECT_EQ(port.device().drain_calls(), 1u);
+    EXPECT_EQ(queue, CommandQueue{"r 2\n"});
+
+    port.device().fail_next_write(kVanished);
+    EXPECT_EQ(send_next_queued_command(port, queue).error(), SerialError{kVanished});
+    EXPECT_TRUE(queue.empty());
+
+    ASSERT_TRUE(send_next_queued_command(port, queue).has_value());
+    EXPECT_EQ(port.device().writes().size(), 1u);
+    EXPECT_EQ(port.device().drain_calls(), 1u);
+}
+
+}  // namespace

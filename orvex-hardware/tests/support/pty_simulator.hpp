@@ -1,0 +1,74 @@
+#pragma once
+
+// A scripted device on a pseudo-terminal. The test opens port_name() like any serial port; a
+// thread on the master side reads the commands written to it and answers from its table, with
+// real termios and real timing in between.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvex_hardware::testing {
+
+struct PtyScript {
+    // A command line (without its CR or LF) and the reply line sent back (without line end).
+    std::map<std::string, std::string> replies;
+    // Appended to every reply and unsolicited line.
+    std::string line_end = "\n";
+    // Send each command line back, with line_end, before its reply.
+    bool echo = false;
+    // Commands never answered, even when the table has a reply.
+    std::set<std::string> silent;
+    // Answer only while the port is set to this rate; every rate when absent.
+    std::optional<std::uint32_t> baud;
+};
+
+class PtySimulator {
+  public:
+    // Creates the pty and starts the device thread. Aborts the test run when no pty can be had.
+    explicit PtySimulator(PtyScript script);
+    ~PtySimulator();
+    PtySimulator(const PtySimulator&) = delete;
+    PtySimulator& operator=(const PtySimulator&) = delete;
+
+    // The slave's path, e.g. /dev/pts/7.
+    const std::string& port_name() const { return port_name_; }
+
+    void set_reply(const std::string& command, std::string reply);
+    void set_silent(const std::string& command, bool silent);
+    void set_echo(bool echo);
+    // An unsolicited line, followed by line_end.
+    void send_line(const std::string& text);
+    // Raw bytes, nothing appended.
+    void send_bytes(const std::string& bytes);
+
+    // Every command line received so far, in order, blank lines left out.
+    std::vector<std::string> commands() const;
+    // The rate the port is set to right now, as seen from the master side.
+    std::uint32_t current_baud() const;
+
+  private:
+    void run();
+    void handle_command(const std::string& command);
+    void write_master(const std::string& bytes);
+
+    int master_ = -1;
+    // Held open so the line never hangs up between openings and keeps its raw settings.
+    int slave_ = -1;
+    int wake_[2] = {-1, -1};
+    std::string port_name_;
+    mutable std::mutex mutex_;
+    std::mutex write_mutex_;
+    PtyScript script_;
+    std::vector<std::string> commands_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace orvex_hardware::testing
