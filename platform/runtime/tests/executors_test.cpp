@@ -89,8 +89,9 @@ TEST(DedicatedThread, RunsTasksOnOneThreadOfItsOwn) {
 }
 
 TEST(RunBlocking, RunsOnThePoolAndResumesOnTheCallersExecutor) {
-    platform::runtime::DedicatedThread caller;
+    // The pool outlives the threads that post to it.
     platform::runtime::BlockingPool blocking(1);
+    platform::runtime::DedicatedThread caller;
     std::thread::id caller_before;
     std::thread::id worker;
     std::thread::id caller_after;
@@ -109,8 +110,8 @@ TEST(RunBlocking, RunsOnThePoolAndResumesOnTheCallersExecutor) {
 }
 
 TEST(RunBlocking, HandsBackVoidAndMoveOnlyResultsAndExceptions) {
-    platform::runtime::WorkerPool pool(2);
     platform::runtime::BlockingPool blocking;
+    platform::runtime::WorkerPool pool(2);
     bool ran = false;
     std::unique_ptr<std::string> text;
     std::string failure;
