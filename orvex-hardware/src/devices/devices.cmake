@@ -12,3 +12,14 @@ target_sources(orvex_hardware PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/rilvane_v4.cpp
   ${CMAKE_CURRENT_LIST_DIR}/daskel_v3.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rilvane_v3.cpp)
+
+scalvue_add_test(orvex_hardware_devices_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/number_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/rilvane_v4_parsers_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/daskel_v3_parsers_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/rilvane_v3_parsers_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/rilvane_v4_device_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/daskel_v3_device_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/rilvane_v3_device_test.cpp
+  LIBS orvex_hardware orvex_hardware_testing fmt::fmt)
