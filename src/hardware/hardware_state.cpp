@@ -1,0 +1,115 @@
+#include "hardware/hardware_state.hpp"
+
+#include "hardware/hardware_task.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace scalvue::hardware {
+
+namespace {
+
+namespace log = platform::log;
+using orvex_hardware::DevicePort;
+
+log::Span open_span(const log::Span* parent, std::string name, std::vector<log::Field> fields) {
+    return parent != nullptr ? parent->child(std::move(name), std::move(fields))
+                             : log::Span(std::move(name), std::move(fields));
+}
+
+// Sends under a read guard, which is held until the send has finished: a scan that asks for the
+// write lock meanwhile waits for the queue to take the message.
+asio::awaitable<SendResult> send(SharedHardwareState& hardware, HardwareMessage message) {
+    const auto guard = co_await hardware.read();
+    auto sender = guard->message_sender;
+    co_return co_await sender.send(std::move(message));
+}
+
+}  // namespace
+
+HardwareThread::~HardwareThread() {
+    if (task_) {
+        task_->wait();
+    }
+    thread_.stop();
+}
+
+std::shared_ptr<SharedHardwareState> start_hardware(platform::shell::AppHandle app,
+                                                    std::shared_ptr<const DeviceBackend> backend) {
+    auto [sender, receiver] =
+        platform::runtime::make_channel<HardwareMessage>(kHardwareQueueCapacity);
+    auto thread = std::make_unique<HardwareThread>();
+    platform::runtime::BlockingPool& blocking_pool = app.blocking_pool();
+    auto task = platform::runtime::spawn(
+        thread->executor(), hardware_task(std::move(app), backend, std::move(receiver)));
+    thread->hold(task);
+    return std::make_shared<SharedHardwareState>(HardwareState{
+        .available_ports = {},
+        .task_thread = std::move(thread),
+        .message_sender = std::move(sender),
+        .task_handle = std::move(task),
+        .backend = std::move(backend),
+        .blocking_pool = &blocking_pool,
+    });
+}
+
+asio::awaitable<std::vector<DevicePort>> available_device_ports(SharedHardwareState& hardware) {
+    const auto guard = co_await hardware.read();
+    co_return guard->available_ports;
+}
+
+asio::awaitable<platform::Result<std::vector<DevicePort>, std::string>>
+query_available_device_ports(SharedHardwareState& hardware, const log::Span* parent) {
+    const auto span = open_span(parent, "query_available_device_ports", {});
+    auto guard = co_await hardware.write();
+    // The guard keeps the backend alive across the scan. (A capture with a destructor in this
+    // co_await would be destroyed twice by g++ 12.)
+    const DeviceBackend* backend = guard->backend.get();
+    auto scanned = co_await platform::runtime::run_blocking(
+        *guard->blocking_pool, [backend] { return backend->detect_devices(); });
+    if (!scanned) {
+        co_return platform::err("Failed to get available device ports: " + scanned.error());
+    }
+    guard->available_ports = std::move(*scanned);
+    co_return guard->available_ports;
+}
+
+asio::awaitable<SendResult> connect(SharedHardwareState& hardware, std::string port,
+                                    const log::Span* parent) {
+    const auto span = open_span(parent, "connect", {log::text("port", port)});
+    std::optional<DevicePort> found;
+    {
+        const auto guard = co_await hardware.read();
+        const auto& ports = guard->available_ports;
+        const auto match = std::find_if(ports.begin(), ports.end(), [&](const DevicePort& cached) {
+            return cached.com_port == port;
+        });
+        if (match != ports.end()) {
+            found = *match;
+        }
+    }
+    // The guard is gone before connect_port takes its own, so a scan that asks in between can
+    // never leave us waiting on ourselves.
+    if (!found) {
+        co_return SendResult();
+    }
+    co_return co_await connect_port(hardware, std::move(*found), &span);
+}
+
+asio::awaitable<SendResult> connect_port(SharedHardwareState& hardware, DevicePort port,
+                                         const log::Span* parent) {
+    const auto span =
+        open_span(parent, "connect_port", {log::debug("port", orvex_hardware::debug_form(port))});
+    co_return co_await send(hardware, hardware_message::Connect{std::move(port)});
+}
+
+asio::awaitable<SendResult> disconnect(SharedHardwareState& hardware, const log::Span* parent) {
+    const auto span = open_span(parent, "disconnect", {});
+    co_return co_await send(hardware, hardware_message::Disconnect{});
+}
+
+asio::awaitable<SendResult> autoconfigure(SharedHardwareState& hardware) {
+    co_return co_await send(hardware, hardware_message::Autoconfigure{});
+}
+
+}  // namespace scalvue::hardware

@@ -1,0 +1,33 @@
+#pragma once
+
+// The one task that talks to the connected device. It owns the device exclusively; everyone else
+// reaches it through the hardware queue and learns what happened from the change events that
+// the application state emits.
+//
+// Each pass takes one waiting message without waiting for one; only when none waits does it
+// poll the device once. With no device a pass blocks its thread for 100 ms, so the task belongs
+// on a thread of its own.
+
+#include "hardware/device_backend.hpp"
+#include "hardware/hardware_message.hpp"
+#include "platform/runtime/channel.hpp"
+#include "platform/shell/app_handle.hpp"
+
+#include <asio/awaitable.hpp>
+
+#include <chrono>
+#include <memory>
+
+namespace scalvue::hardware {
+
+// The idle pause of a pass without a device, and the pause between closing one device and
+// opening the next.
+inline constexpr std::chrono::milliseconds kIdlePause{100};
+inline constexpr std::chrono::milliseconds kReconnectPause{100};
+
+// Runs until the queue is closed and drained. `app` must have the application state registered.
+asio::awaitable<void> hardware_task(platform::shell::AppHandle app,
+                                    std::shared_ptr<const DeviceBackend> backend,
+                                    platform::runtime::Receiver<HardwareMessage> messages);
+
+}  // namespace scalvue::hardware

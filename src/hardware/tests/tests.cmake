@@ -1,0 +1,9 @@
+if(SCALVUE_BUILD_TESTS)
+  # Fakes and helpers that the hardware and task tests share.
+  add_library(scalvue_hardware_testing STATIC
+    hardware/tests/support/fake_device_backend.cpp
+    hardware/tests/support/log_capture.cpp)
+  target_link_libraries(scalvue_hardware_testing
+    PUBLIC orvex_scalvue_lib platform_shell_testing GTest::gtest
+    PRIVATE scalvue_flags)
+endif()
