@@ -1,0 +1,97 @@
+#pragma once
+
+// Shared pieces of the configuration store's tests: a scratch directory, a second connection
+// to inspect or tamper with a file behind the store's back, and the log lines of this process.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "persistence/database.hpp"
+#include "persistence/open_database.hpp"
+#include "platform/sql/connection.hpp"
+#include "platform/sql/tests/temp_dir.hpp"
+
+namespace scalvue::persistence::tests {
+
+using platform::sql::testing::TempDir;
+
+inline std::string bytes_of(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The names in `dir`, sorted.
+inline std::vector<std::string> file_names(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A connection of its own to a database file, as another program would have.
+class Peek {
+  public:
+    explicit Peek(const std::filesystem::path& path)
+        : connection_(std::move(platform::sql::Connection::open(path).value())) {}
+
+    platform::sql::Connection& connection() { return connection_; }
+
+    void run(const std::string& sql) {
+        auto done = connection_.execute_script(sql);
+        ASSERT_TRUE(done.has_value()) << sql << ": " << done.error().message;
+    }
+
+    // The first column of every row, as text ("NULL" for NULL).
+    std::vector<std::string> column(const std::string& sql) {
+        std::vector<std::string> values;
+        auto statement = connection_.prepare(sql);
+        EXPECT_TRUE(statement.has_value()) << sql;
+        if (!statement) {
+            return values;
+        }
+        while (*statement->step()) {
+            auto text = statement->row().optional_text(0);
+            if (!text) {
+                auto number = statement->row().integer(0);
+                values.push_back(number ? std::to_string(*number) : "?");
+            } else {
+                values.push_back(text->value_or("NULL"));
+            }
+        }
+        return values;
+    }
+
+    std::string one(const std::string& sql) {
+        auto values = column(sql);
+        return values.size() == 1 ? values.front() : "<" + std::to_string(values.size()) + " rows>";
+    }
+
+  private:
+    platform::sql::Connection connection_;
+};
+
+// A store opened on a fresh app.db in its own directory.
+struct FreshStore {
+    TempDir dir;
+    std::filesystem::path path = dir / "app.db";
+    Database database = std::move(open_database(dir.path()).value());
+};
+
+// The lines the process-wide logger wrote since the last call. The logger is installed once per
+// test program, into a scratch file.
+std::string take_log_lines();
+
+}  // namespace scalvue::persistence::tests
