@@ -15,6 +15,7 @@ target_sources(orvex_hardware PRIVATE
 
 scalvue_add_test(orvex_hardware_devices_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/device_scripts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/number_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/rilvane_v4_parsers_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/daskel_v3_parsers_test.cpp
@@ -22,4 +23,6 @@ scalvue_add_test(orvex_hardware_devices_tests
     ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/rilvane_v4_device_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/daskel_v3_device_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/rilvane_v3_device_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/robustness_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/pty_devices_test.cpp
   LIBS orvex_hardware orvex_hardware_testing fmt::fmt)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_scripts.hpp"
 #include "devices/poll_expect.hpp"
 #include "support/fake_serial.hpp"
 
@@ -30,29 +31,7 @@ constexpr SerialBaudRate baud = SerialBaudRate::B19200;
 std::shared_ptr<FakeDevice> multiplexer(const std::string& delimiter = "<tab>.",
                                         std::optional<std::string> status = "Axis Status: 5") {
     auto device = std::make_shared<FakeDevice>();
-    device->reply("v\n", "Daskel 3 1.4\n");
-    device->reply("e\n", "Echo Mode = off.\n");
-    device->reply("o\n", "Output Mode = 1.\n");
-    device->reply("d\n", "Delimiter = " + delimiter + "\n");
-    device->reply("m\n", "Serial Record Marker is on.\n");
-    device->reply("t\n", "Terminator = <LF/CR>.\n");
-    for (int n = 1; n <= 3; ++n) {
-        device->reply(fmt::format("u {}\n", n),
-                      fmt::format("Axis {} reports position in {}\n", n, n == 2 ? "Inches" : "MM"));
-        device->reply(fmt::format("s {}\n", n),
-                      fmt::format("Scale direction for axis {} is {}.\n", n, n % 2));
-        device->reply(fmt::format("g {}\n", n),
-                      fmt::format("Long ABS scale operation for axis {} is {}.\n", n,
-                                  n == 3 ? "Enabled" : "Disabled"));
-        device->reply(fmt::format("lm {}\n", n),
-                      fmt::format("Axis {} linear multiplier value is {}.50000.\n", n, n));
-        device->reply(fmt::format("dr {}\n", n),
-                      fmt::format("Axis {} Resolution is {}.\n", n, n + 1));
-        device->reply(fmt::format("es {}\n", n), fmt::format("Axis {} Sensitivity is {}.\n", n, n));
-    }
-    if (status) {
-        device->reply("stat\n", *status + "\n");
-    }
+    add_replies(*device, daskel_v3_script({delimiter, std::move(status)}), "\n");
     return device;
 }
 

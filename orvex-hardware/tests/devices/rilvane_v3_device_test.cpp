@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_scripts.hpp"
 #include "devices/poll_expect.hpp"
 #include "support/fake_serial.hpp"
 
@@ -27,36 +28,11 @@ using orvex_hardware::testing::FakeOpener;
 constexpr const char* port_name = "COM7";
 constexpr SerialBaudRate baud = SerialBaudRate::B2400;
 
-struct ReceiverReplies {
-    std::string output_mode = "3";
-    std::string delimiter = "<tab>";
-    std::string record_marker = "off";
-    // Axes 1, 4 and 8 are programmed.
-    std::string transmitters =
-        "Axis 1 Encoder Type: 1\rAxis 2 unprogrammed\rAxis 3 unprogrammed\rAxis 4 SPC Type\r"
-        "Axis 5 unprogrammed\rAxis 6 unprogrammed\rAxis 7 unprogrammed\rAxis 8 Encoder Type: 2\r";
-};
+using ReceiverReplies = RilvaneV3Script;
 
-std::shared_ptr<FakeDevice> receiver(const ReceiverReplies& r = {}) {
+std::shared_ptr<FakeDevice> receiver(const ReceiverReplies& replies = {}) {
     auto device = std::make_shared<FakeDevice>();
-    device->reply("v\r", "Tarvimox RF Receiver 3.0\r");
-    device->reply("o\r", "Output Mode = " + r.output_mode + "\r");
-    device->reply("d\r", "Delimiter = " + r.delimiter + "\r");
-    device->reply("e\r", "Echo Mode = on.\r");
-    device->reply("m\r", "Marker Mode = " + r.record_marker + "\r");
-    device->reply("t\r", "Terminator = <CR>\r");
-    device->reply("f\r", "RF channel selection is 12.\r");
-    device->reply("l\r", r.transmitters);
-    for (int n = 1; n <= 8; ++n) {
-        device->reply(fmt::format("u {}\r", n), fmt::format("Axis {} reports position in {}\r", n,
-                                                            n == 4 ? "Inches." : "MM."));
-        device->reply(fmt::format("s {}\r", n),
-                      fmt::format("Scale direction for axis {} is {}\r", n, n % 2));
-        device->reply(fmt::format("g {}\r", n),
-                      fmt::format("Long scale operation for axis {} is {}\r", n,
-                                  n == 8 ? "Enabled" : "Disabled"));
-    }
-    device->reply("a\r", "Associate Transmitters (Learning) is enabled.\r");
+    add_replies(*device, rilvane_v3_script(replies), "\r");
     return device;
 }
 
@@ -173,9 +149,9 @@ TEST(RilvaneV3Open, TransmitterListFailures) {
     EXPECT_EQ(open_on(mute).error(), communication_failed(timeout));
     EXPECT_LE(mute->read_calls(), 400u);
 
-    ReceiverReplies line_feeds;
-    line_feeds.transmitters = "Axis 1 unprogrammed\nAxis 2 unprogrammed\n";
-    EXPECT_EQ(open_on(receiver(line_feeds)).error(), communication_failed(timeout));
+    auto line_feeds = receiver();
+    line_feeds->reply("l\r", "Axis 1 unprogrammed\nAxis 2 unprogrammed\n");
+    EXPECT_EQ(open_on(line_feeds).error(), communication_failed(timeout));
 }
 
 TEST(RilvaneV3Open, FailingReadsDuringTheTransmitterListEndAfterABoundedWait) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/device_scripts.hpp"
 #include "devices/poll_expect.hpp"
 #include "support/fake_serial.hpp"
 
@@ -27,48 +28,11 @@ using orvex_hardware::testing::FakeOpener;
 constexpr const char* port_name = "COM3";
 constexpr SerialBaudRate baud = SerialBaudRate::B9600;
 
-struct ReceiverReplies {
-    std::string output_mode = "3.";
-    std::string delimiter = "<tab>.";
-    std::string record_marker = "off.";
-    std::optional<std::string> status = "Axis Status: 0F 01 07";
-};
+using ReceiverReplies = RilvaneV4Script;
 
-// A receiver whose axes differ from each other, so that every value can be traced to its axis.
-std::shared_ptr<FakeDevice> receiver(const ReceiverReplies& r = {}) {
+std::shared_ptr<FakeDevice> receiver(const ReceiverReplies& replies = {}) {
     auto device = std::make_shared<FakeDevice>();
-    device->reply("v\n", "Tarvimox RF Receiver 2.10\n");
-    device->reply("e\n", "Echo Mode = on.\n");
-    device->reply("o\n", "Output Mode = " + r.output_mode + "\n");
-    device->reply("ko\n", "Keyboard output mode is 2.\n");
-    device->reply("d\n", "Delimiter = " + r.delimiter + "\n");
-    device->reply("m\n", "Serial Record Marker is " + r.record_marker + "\n");
-    device->reply("t\n", "Terminator = <CR/CR>.\n");
-    for (int n = 1; n <= 8; ++n) {
-        device->reply(fmt::format("u {}\n", n), fmt::format("Axis {} reports position {}\n", n,
-                                                            n % 2 ? "in MM" : "in Inches"));
-        device->reply(fmt::format("s {}\n", n),
-                      fmt::format("Scale direction for axis {} is {}.\n", n, n % 2));
-        device->reply(fmt::format("g {}\n", n),
-                      fmt::format("Long ABS scale operation for axis {} is {}.\n", n,
-                                  n == 4 ? "Enabled" : "Disabled"));
-        device->reply(fmt::format("op {}\n", n),
-                      fmt::format("Axis {} output port is: Serial Only.\n", n));
-        device->reply(fmt::format("lm {}\n", n),
-                      fmt::format("Axis {} Scaler value is 1.{}0000.\n", n, n));
-        device->reply(fmt::format("dr {}\n", n),
-                      fmt::format("Axis {} Resolution is {}.\n", n, n % 5));
-        device->reply(fmt::format("kd {} 1\n", n),
-                      fmt::format("Keyboard Delimiter for axis {}, index: 1 is <ENTER>.\n", n));
-        device->reply(
-            fmt::format("kd {} 2\n", n),
-            fmt::format("Keyboard Delimiter for axis {}, index: 2 is No delimiter.\n", n));
-        device->reply(fmt::format("kd {} 3\n", n),
-                      fmt::format("Axis {} Keyboard Delimiter 3 is now: ,.\n", n));
-    }
-    if (r.status) {
-        device->reply("stat\n", *r.status + "\n");
-    }
+    add_replies(*device, rilvane_v4_script(replies), "\n");
     return device;
 }
 
