@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <asio/co_spawn.hpp>
-#include <asio/use_future.hpp>
+#include <asio/detached.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace scalvue::testing {
@@ -33,7 +34,9 @@ class RunningApp : public ::testing::Test {
     // guard has deadlocked: the process stops rather than hang or touch a dead fixture.
     template <class T>
     T finish(asio::awaitable<T> task) {
-        auto future = asio::co_spawn(workers.executor(), std::move(task), asio::use_future);
+        std::promise<T> promise;
+        auto future = promise.get_future();
+        asio::co_spawn(workers.executor(), deliver(std::move(task), promise), asio::detached);
         if (future.wait_for(kDeadlockGuard) != std::future_status::ready) {
             std::fprintf(stderr, "task did not finish within the deadlock guard\n");
             std::abort();
@@ -42,6 +45,21 @@ class RunningApp : public ::testing::Test {
     }
 
     std::vector<Event> page_events() const { return page->events(); }
+
+    // Results need not be default-constructible, unlike with asio::use_future.
+    template <class T>
+    static asio::awaitable<void> deliver(asio::awaitable<T> task, std::promise<T>& promise) {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                promise.set_value();
+            } else {
+                promise.set_value(co_await std::move(task));
+            }
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+    }
 
     static constexpr std::chrono::seconds kDeadlockGuard{20};
 

@@ -1,0 +1,31 @@
+#pragma once
+
+// AppState with the default axes inside a running app, plus the process-wide logger written to
+// a temporary file so tests can read what the operations logged.
+
+#include "events/tests/running_app.hpp"
+#include "platform/log/log.hpp"
+#include "state/app_state.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace scalvue::testing {
+
+// The log lines written since the last call; every line has the fixed time below.
+std::string take_log_lines();
+
+inline constexpr std::string_view kLogTime = "2024-05-06T07:08:09.000000Z";
+
+class StateFixture : public RunningApp {
+  protected:
+    StateFixture() { take_log_lines(); }
+
+    state::AppState initial_state() {
+        return state::AppState{state::default_axes(), app.emitter(), std::nullopt, std::nullopt, 8};
+    }
+
+    state::SharedAppState state{initial_state()};
+};
+
+}  // namespace scalvue::testing
