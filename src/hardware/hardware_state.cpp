@@ -17,6 +17,9 @@ log::Span open_span(const log::Span* parent, std::string name, std::vector<log::
                              : log::Span(std::move(name), std::move(fields));
 }
 
+// g++ 12 mishandles a brace-initialised temporary passed to a coroutine inside a co_await
+// expression (it is destroyed twice), so every such argument below is a named local first.
+
 // Sends under a read guard, which is held until the send has finished: a scan that asks for the
 // write lock meanwhile waits for the queue to take the message.
 asio::awaitable<SendResult> send(SharedHardwareState& hardware, HardwareMessage message) {
@@ -62,8 +65,7 @@ asio::awaitable<platform::Result<std::vector<DevicePort>, std::string>>
 query_available_device_ports(SharedHardwareState& hardware, const log::Span* parent) {
     const auto span = open_span(parent, "query_available_device_ports", {});
     auto guard = co_await hardware.write();
-    // The guard keeps the backend alive across the scan. (A capture with a destructor in this
-    // co_await would be destroyed twice by g++ 12.)
+    // The guard keeps the backend alive across the scan; a raw pointer keeps the lambda trivial.
     const DeviceBackend* backend = guard->backend.get();
     auto scanned = co_await platform::runtime::run_blocking(
         *guard->blocking_pool, [backend] { return backend->detect_devices(); });
@@ -100,16 +102,19 @@ asio::awaitable<SendResult> connect_port(SharedHardwareState& hardware, DevicePo
                                          const log::Span* parent) {
     const auto span =
         open_span(parent, "connect_port", {log::debug("port", orvex_hardware::debug_form(port))});
-    co_return co_await send(hardware, hardware_message::Connect{std::move(port)});
+    HardwareMessage message = hardware_message::Connect{std::move(port)};
+    co_return co_await send(hardware, std::move(message));
 }
 
 asio::awaitable<SendResult> disconnect(SharedHardwareState& hardware, const log::Span* parent) {
     const auto span = open_span(parent, "disconnect", {});
-    co_return co_await send(hardware, hardware_message::Disconnect{});
+    HardwareMessage message = hardware_message::Disconnect{};
+    co_return co_await send(hardware, std::move(message));
 }
 
 asio::awaitable<SendResult> autoconfigure(SharedHardwareState& hardware) {
-    co_return co_await send(hardware, hardware_message::Autoconfigure{});
+    HardwareMessage message = hardware_message::Autoconfigure{};
+    co_return co_await send(hardware, std::move(message));
 }
 
 }  // namespace scalvue::hardware

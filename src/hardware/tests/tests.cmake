@@ -7,3 +7,8 @@ if(SCALVUE_BUILD_TESTS)
     PUBLIC orvex_scalvue_lib platform_shell_testing GTest::gtest
     PRIVATE scalvue_flags)
 endif()
+
+scalvue_add_test(scalvue_hardware_tests
+  SOURCES
+    hardware/tests/hardware_task_test.cpp
+  LIBS orvex_scalvue_lib scalvue_hardware_testing orvex_hardware_testing platform_shell_testing)
