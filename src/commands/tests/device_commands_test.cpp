@@ -2,6 +2,8 @@
 
 #include "hardware_fixture.hpp"
 
+#include "hardware/tests/support/log_capture.hpp"
+
 #include <chrono>
 
 namespace scalvue::commands::tests {
@@ -122,6 +124,7 @@ TEST_F(PortPoll, SendsTheCachedListThenEachScanUntilStopped) {
 }
 
 TEST_F(PortPoll, FailedScanGoesToTheErrorChannel) {
+    const scalvue::testing::LogCapture log;
     backend->set_scan_result(platform::err(std::string("no serial ports")));
     const auto poll = start("poll_available_ports",
                             {{"onRefresh", "__CHANNEL__:7"}, {"onError", "__CHANNEL__:8"}});
@@ -130,6 +133,12 @@ TEST_F(PortPoll, FailedScanGoesToTheErrorChannel) {
     EXPECT_TRUE(await_settle(poll).ok);
     EXPECT_EQ(messages_on(7)[0], "[]");
     EXPECT_EQ(messages_on(8)[0], R"("Failed to get available device ports: no serial ports")");
+    const auto lines = log.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "INFO poll_available_ports: Querying device ports");
+    EXPECT_EQ(lines[1],
+              "WARN poll_available_ports: Error querying ports: Failed to get available device "
+              "ports: no serial ports");
 }
 
 TEST_F(PortPoll, StopWithoutARunningPollChangesNothing) {

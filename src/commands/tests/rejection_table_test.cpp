@@ -203,6 +203,25 @@ INSTANTIATE_TEST_SUITE_P(
                       not_managed("tasks", "stop_task"), Managed::None}),
     [](const auto& info) { return info.param.label; });
 
+using BytesPayload = HardwareFixture;
+
+TEST_F(BytesPayload, IsRefusedAtTheFirstPayloadArgument) {
+    manage_tasks();
+    manage_app_state();
+    manage_hardware();
+    const auto bytes = nlohmann::json::binary({1, 2, 3});
+    EXPECT_EQ(invoke("update_axis_name", bytes).json,
+              rejection(invalid("axisIndex", "update_axis_name",
+                                "command update_axis_name expected a value for key axisIndex but "
+                                "the IPC call used a bytes payload")));
+    EXPECT_EQ(invoke("poll_available_ports", bytes).json,
+              rejection(invalid("onRefresh", "poll_available_ports",
+                                "command poll_available_ports expected a value for key onRefresh "
+                                "but the IPC call used a bytes payload")));
+    EXPECT_TRUE(invoke("get_axes", bytes).ok);
+    EXPECT_TRUE(page_events().empty());
+}
+
 // Keys that no parameter names are ignored; a configuration of four elements, the enumeration's
 // one-key object form and the empty name are accepted.
 struct AcceptedCase {
