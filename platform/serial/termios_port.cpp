@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/serial/output_drain.hpp"
+
 namespace platform::serial {
 
 namespace {
@@ -50,13 +52,16 @@ OpenError open_error_from_errno(int code) {
     return OpenError{SerialPortErrorKind::Io, io.message, io.kind};
 }
 
-// Waits for the descriptor to become ready for events, at most the port's time-out. Returns the
+// Waits until the descriptor is ready for events or the deadline has passed. Returns the
 // revents, 0 on time-out.
-Result<short, IoError> wait_for(int fd, short events) {
-    const auto deadline = std::chrono::steady_clock::now() + kPortTimeout;
+Result<short, IoError> wait_until(int fd, short events,
+                                  std::chrono::steady_clock::time_point deadline) {
     pollfd entry{fd, events, 0};
-    int timeout_ms = kTimeoutMs;
     while (true) {
+        // Rounded up: a wait cut short by truncation would end the time-out early.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int timeout_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
         const int ready = ::poll(&entry, 1, timeout_ms);
         if (ready >= 0) {
             return ready == 0 ? short{0} : entry.revents;
@@ -64,10 +69,11 @@ Result<short, IoError> wait_for(int fd, short events) {
         if (errno != EINTR) {
             return err(io_error_from_errno(errno));
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        timeout_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
     }
+}
+
+Result<short, IoError> wait_for(int fd, short events) {
+    return wait_until(fd, events, std::chrono::steady_clock::now() + kPortTimeout);
 }
 
 class TermiosPort final : public Port {
@@ -83,9 +89,10 @@ class TermiosPort final : public Port {
         if (into.empty()) {
             return std::size_t{0};
         }
+        // One time-out for the whole read, however often a wake-up turns out to be empty.
         const auto deadline = std::chrono::steady_clock::now() + kPortTimeout;
         while (true) {
-            auto ready = wait_for(fd_, POLLIN);
+            auto ready = wait_until(fd_, POLLIN, deadline);
             if (!ready) {
                 return err(std::move(ready).error());
             }
@@ -106,6 +113,7 @@ class TermiosPort final : public Port {
             if (errno != EAGAIN && errno != EINTR) {
                 return err(io_error_from_errno(errno));
             }
+            // A descriptor that keeps reporting ready with nothing to read must not spin.
             if (std::chrono::steady_clock::now() >= deadline) {
                 return err(timed_out());
             }
@@ -119,10 +127,14 @@ class TermiosPort final : public Port {
                 bytes = bytes.subspan(static_cast<std::size_t>(put));
                 continue;
             }
-            if (put < 0 && errno == EINTR) {
+            if (put == 0) {
+                // Nothing taken although bytes were offered: waiting again would spin for ever.
+                return err(IoError{IoErrorKind::WriteZero, "failed to write whole buffer"});
+            }
+            if (errno == EINTR) {
                 continue;
             }
-            if (put < 0 && errno != EAGAIN) {
+            if (errno != EAGAIN) {
                 return err(io_error_from_errno(errno));
             }
             auto ready = wait_for(fd_, POLLOUT);
@@ -137,6 +149,18 @@ class TermiosPort final : public Port {
     }
 
     Result<void, IoError> drain() override {
+        // The driver's queue first, with a stall bound; tcdrain then only waits for the last
+        // bytes in the transmitter, which it does within their time on the line.
+        auto emptied = wait_for_empty_output([this]() -> Result<std::size_t, IoError> {
+            int queued = 0;
+            if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+                return err(io_error_from_errno(errno));
+            }
+            return static_cast<std::size_t>(queued > 0 ? queued : 0);
+        });
+        if (!emptied) {
+            return emptied;
+        }
         while (::tcdrain(fd_) != 0) {
             if (errno != EINTR) {
                 return err(io_error_from_errno(errno));
