@@ -298,14 +298,17 @@ TEST_F(HardwareTaskTest, PolledMessagesReachTheStateAndDeviceErrorsNeverEndTheTa
         R"({"axis":0,"status":{"type":"detailed","connected":true,"faulted":false,"low_battery":false}})");
 
     // Both errors were reported; only the I/O error dropped the device.
-    const auto lines = log.lines();
     const auto warned = [&](const std::string& fragment) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.rfind("WARN", 0) == 0 &&
-                   line.find("handle_device_error called: " + fragment) != std::string::npos;
+        return eventually([&] {
+            const auto lines = log.lines();
+            return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.rfind("WARN", 0) == 0 &&
+                       line.find("handle_device_error called: " + fragment) != std::string::npos;
+            });
         });
     };
     EXPECT_TRUE(warned("SerialParseError(\"Invalid Echo mode\")"));
+    // Reported after the disconnection, whose events are already in.
     EXPECT_TRUE(warned("IoError("));
     const auto device_events = backend->device_events();
     ASSERT_EQ(device_events.size(), 2U);
