@@ -177,7 +177,7 @@ TEST(OpenDatabase, RefusedOrForeignFileIsMovedAsideWholeAndAFreshOneTakesItsPlac
     };
     auto tamper = [](std::string sql) {
         return [sql](const std::filesystem::path& path) {
-            { auto fresh = open_database(path.parent_path()); }
+            copy_fresh_database(path);
             Peek(path).run(sql);
         };
     };
@@ -210,7 +210,7 @@ TEST(OpenDatabase, RefusedOrForeignFileIsMovedAsideWholeAndAFreshOneTakesItsPlac
          "file is not a database"},
         {"truncated database",
          [](const std::filesystem::path& path) {
-             { auto fresh = open_database(path.parent_path()); }
+             copy_fresh_database(path);
              {
                  // Enough rows to span many pages, so that a cut loses some.
                  Peek peek(path);

@@ -29,6 +29,13 @@ struct LogFile {
 
 }  // namespace
 
+void copy_fresh_database(const std::filesystem::path& to) {
+    static const TempDir dir;
+    static const bool made = open_database(dir.path()).has_value();
+    ASSERT_TRUE(made);
+    std::filesystem::copy_file(dir / "app.db", to);
+}
+
 std::string take_log_lines() {
     static LogFile file;
     static std::mutex mutex;

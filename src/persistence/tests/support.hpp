@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,20 @@ inline std::vector<std::string> file_names(const std::filesystem::path& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Waits for `condition`; a generous guard turns a hang into a failure.
+template <class F>
+bool eventually(F condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "condition not met within the guard";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 // A connection of its own to a database file, as another program would have.
@@ -83,11 +99,21 @@ class Peek {
     platform::sql::Connection connection_;
 };
 
-// A store opened on a fresh app.db in its own directory.
+// A copy of a freshly created app.db: creating one takes a dozen synced commits, copying none.
+void copy_fresh_database(const std::filesystem::path& to);
+
+// A store opened on a fresh app.db in its own directory. Its commits skip the disk sync, which
+// only tests that write hundreds of rows would notice.
 struct FreshStore {
     TempDir dir;
     std::filesystem::path path = dir / "app.db";
-    Database database = std::move(open_database(dir.path()).value());
+    Database database = (copy_fresh_database(path), std::move(open_database(dir.path()).value()));
+
+    FreshStore() {
+        EXPECT_TRUE(database.with_connection([](platform::sql::Connection& connection) {
+            return connection.execute("PRAGMA synchronous = OFF");
+        }));
+    }
 };
 
 // The lines the process-wide logger wrote since the last call. The logger is installed once per

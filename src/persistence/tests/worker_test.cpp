@@ -1,0 +1,159 @@
+#include "persistence/worker.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <limits>
+#include <thread>
+
+#include "persistence/tests/support.hpp"
+#include "platform/runtime/spawn.hpp"
+#include "platform/runtime/worker_pool.hpp"
+
+namespace scalvue::persistence::tests {
+namespace {
+
+using ::testing::ElementsAre;
+
+SaveAxis axis_request(std::uint64_t index, std::string name) {
+    SaveAxis request{state::default_axes()[0], index};
+    request.axis.name = std::move(name);
+    return request;
+}
+
+TEST(Persist, FailuresPrintOneWarningLineAndWriteNothing) {
+    struct Case {
+        PersistenceMessage message;
+        std::string warning;
+    };
+    state::RealAxis nan_scale = state::default_axes()[0];
+    nan_scale.linear_config.scale.value = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {axis_request(9, "nine"),
+         "WARNING: Failed to persist axis 9 config: Axis index must be between 0 and 7\n"},
+        {SaveAxis{nan_scale, 2},
+         "WARNING: Failed to persist axis 2 config: Invalid linear scale\n"},
+    };
+    FreshStore store;
+    const auto before = bytes_of(store.path);
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        persist(store.database, c.message);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.warning);
+    }
+    EXPECT_EQ(bytes_of(store.path), before);
+}
+
+TEST(Persist, LockedDatabaseGivesTheSqlLayersTextForEveryKind) {
+    TempDir dir;
+    copy_fresh_database(dir / "app.db");
+    auto database = std::move(
+        open_database(dir.path(), DatabaseOptions{.busy_timeout = std::chrono::milliseconds(20)})
+            .value());
+    Peek holder(dir / "app.db");
+    holder.run("BEGIN EXCLUSIVE; UPDATE axes SET name = 'held' WHERE axis_index = 0;");
+
+    ::testing::internal::CaptureStderr();
+    persist(database, SaveDefaultPort{"COM3"});
+    persist(database, SaveDefaultPort{std::nullopt});
+    persist(database, axis_request(1, "one"));
+    persist(database, SaveNumberAxesShown{4});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "WARNING: Failed to persist default port: database is locked\n"
+              "WARNING: Failed to persist default port: database is locked\n"
+              "WARNING: Failed to persist axis 1 config: database is locked\n"
+              "WARNING: Failed to persist number_axes_shown: database is locked\n");
+}
+
+class WorkerTest : public ::testing::Test {
+  protected:
+    // The pools outlive everything that runs on them.
+    platform::runtime::WorkerPool workers{2};
+    platform::runtime::BlockingPool blocking{1};
+    FreshStore store;
+    Peek peek{store.path};
+
+    platform::runtime::TaskHandle start_worker(
+        platform::runtime::Receiver<PersistenceMessage> receiver) {
+        return platform::runtime::spawn(
+            workers.executor(), persistence_worker(std::move(receiver), store.database, blocking));
+    }
+};
+
+TEST_F(WorkerTest, SurvivesFailingRequestsAndWritesInQueueOrder) {
+    ::testing::internal::CaptureStderr();
+    auto [sender, receiver] =
+        platform::runtime::make_channel<PersistenceMessage>(kPersistenceQueueCapacity);
+    auto worker = start_worker(std::move(receiver));
+
+    state::RealAxis nan_offset = state::default_axes()[0];
+    nan_offset.axial_config.offset.value = std::numeric_limits<double>::infinity();
+    const PersistenceMessage requests[] = {
+        axis_request(9, "nine"),  SaveNumberAxesShown{6},   SaveAxis{nan_offset, 4},
+        SaveDefaultPort{"COM4"},  axis_request(3, "first"), axis_request(3, "second"),
+        SaveNumberAxesShown{200},
+    };
+    for (const auto& request : requests) {
+        ASSERT_TRUE(sender.try_send(request).has_value());
+    }
+    { auto closing = std::move(sender); }  // the last sender goes: the worker drains and ends
+    worker.wait();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "WARNING: Failed to persist axis 9 config: Axis index must be between 0 and 7\n"
+              "WARNING: Failed to persist axis 4 config: Invalid axial offset\n");
+    EXPECT_THAT(peek.column("SELECT key || '=' || value FROM app_config ORDER BY key"),
+                ElementsAre("default_port=COM4", "number_axes_shown=8"));
+    EXPECT_EQ(peek.one("SELECT name FROM axes WHERE axis_index = 3"), "second");
+    EXPECT_EQ(peek.one("SELECT name FROM axes WHERE axis_index = 4"), "Axis 5");
+}
+
+TEST_F(WorkerTest, FullQueueMakesTheSenderWaitUntilTheWorkerTakesOne) {
+    // Stall the worker inside its first write by holding the connection.
+    std::promise<void> holding;
+    std::promise<void> release;
+    std::thread holder([&, released = release.get_future()] {
+        store.database.with_connection([&](platform::sql::Connection&) {
+            holding.set_value();
+            released.wait();
+        });
+    });
+    holding.get_future().wait();
+
+    auto [sender, receiver] =
+        platform::runtime::make_channel<PersistenceMessage>(kPersistenceQueueCapacity);
+    auto worker = start_worker(std::move(receiver));
+
+    constexpr int kRequests = kPersistenceQueueCapacity + 2;
+    std::atomic<int> sent = 0;
+    auto producer = platform::runtime::spawn(
+        workers.executor(), [&sent, sender = sender]() mutable -> asio::awaitable<void> {
+            for (int i = 1; i <= kRequests; ++i) {
+                // A named message: g++ 12 copies a temporary argument of a coroutine bytewise.
+                PersistenceMessage message = SaveDefaultPort{"COM" + std::to_string(i)};
+                auto done = co_await sender.send(std::move(message));
+                EXPECT_TRUE(done.has_value());
+                sent = i;
+            }
+        });
+
+    // The worker holds the first request, the queue the next hundred; the last must wait.
+    ASSERT_TRUE(eventually([&] { return sent == kRequests - 1; }));
+    auto extra = sender.try_send(SaveDefaultPort{"extra"});
+    ASSERT_FALSE(extra.has_value());
+    EXPECT_TRUE(extra.error().is_full());
+    EXPECT_EQ(sent, kRequests - 1);
+
+    release.set_value();
+    holder.join();
+    producer.wait();
+    EXPECT_EQ(sent, kRequests);
+    { auto closing = std::move(sender); }
+    worker.wait();
+    EXPECT_EQ(peek.one("SELECT value FROM app_config WHERE key = 'default_port'"),
+              "COM" + std::to_string(kRequests));
+}
+
+}  // namespace
+}  // namespace scalvue::persistence::tests
