@@ -9,6 +9,9 @@
 
 #include <fmt/core.h>
 
+#include <cmath>
+#include <limits>
+
 namespace scalvue::commands::tests {
 namespace {
 
@@ -203,9 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                       not_managed("tasks", "stop_task"), Managed::None}),
     [](const auto& info) { return info.param.label; });
 
-using BytesPayload = HardwareFixture;
+using UnusualPayloads = HardwareFixture;
 
-TEST_F(BytesPayload, IsRefusedAtTheFirstPayloadArgument) {
+TEST_F(UnusualPayloads, BytesAreRefusedAtTheFirstPayloadArgument) {
     manage_tasks();
     manage_app_state();
     manage_hardware();
@@ -219,6 +222,22 @@ TEST_F(BytesPayload, IsRefusedAtTheFirstPayloadArgument) {
                                 "command poll_available_ports expected a value for key onRefresh "
                                 "but the IPC call used a bytes payload")));
     EXPECT_TRUE(invoke("get_axes", bytes).ok);
+    EXPECT_TRUE(page_events().empty());
+}
+
+// JSON text cannot carry them, but a value built in memory can.
+TEST_F(UnusualPayloads, NonFiniteNumbersAreRefused) {
+    manage_app_state();
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(invoke("datum_axis", {{"axisIndex", infinity}}).json,
+              rejection(invalid("axisIndex", "datum_axis",
+                                "invalid type: floating point `inf`, expected usize")));
+    EXPECT_EQ(invoke("update_number_axes_shown", {{"numberAxesShown", std::nan("")}}).json,
+              rejection(invalid("numberAxesShown", "update_number_axes_shown",
+                                "invalid type: floating point `NaN`, expected u8")));
+    EXPECT_FALSE(invoke("update_axis_linear_config",
+                        {{"axisIndex", 0}, {"linearConfig", {0, infinity, 1, nullptr}}})
+                     .ok);
     EXPECT_TRUE(page_events().empty());
 }
 
