@@ -1,6 +1,7 @@
 #include "hardware/hardware_state.hpp"
 
 #include "hardware/hardware_task.hpp"
+#include "hardware/serial_device_backend.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -35,6 +36,10 @@ HardwareThread::~HardwareThread() {
         task_->wait();
     }
     thread_.stop();
+}
+
+std::shared_ptr<SharedHardwareState> start_hardware(platform::shell::AppHandle app) {
+    return start_hardware(std::move(app), system_device_backend());
 }
 
 std::shared_ptr<SharedHardwareState> start_hardware(platform::shell::AppHandle app,

@@ -1,0 +1,210 @@
+// The hardware manager over real serial ports: scripted devices on pseudo-terminals, opened
+// through termios by the serial backend, with real timing. Slower than the fake backend, but
+// every byte is the device protocol's own.
+
+#include "hardware/hardware_state.hpp"
+#include "hardware/serial_device_backend.hpp"
+#include "hardware/tests/support/app_fixture.hpp"
+#include "state/json_forms.hpp"
+
+#include "devices/device_scripts.hpp"
+#include "platform/serial/termios_port.hpp"
+#include "support/fake_serial.hpp"
+#include "support/pty_simulator.hpp"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace scalvue::hardware {
+namespace {
+
+using namespace std::chrono_literals;
+using orvex_hardware::DeviceFamily;
+using orvex_hardware::DevicePort;
+using orvex_hardware::SerialBaudRate;
+using orvex_hardware::testing::PtyScript;
+using orvex_hardware::testing::PtySimulator;
+using scalvue::testing::eventually;
+using state::AxisStatus;
+using ::testing::ElementsAreArray;
+using Connected = AxisStatus::Connected;
+using Detailed = AxisStatus::Detailed;
+namespace scripts = orvex_hardware::devices::test;
+
+// A whole set of settings leaves one command per ten idle polls of 10 ms.
+constexpr auto kSettingsGuard = 60s;
+
+// The set commands of auto-configuration as the device must receive them, line ends removed.
+std::vector<std::string> rilvane_v4_defaults() {
+    std::vector<std::string> commands{"E 1", "O 3", "KO 0", "D 0", "M 0", "T 0"};
+    for (int n = 1; n <= 8; ++n) {
+        for (const char* format : {"U {} 2", "S {} 0", "G {} 0", "OP {} 0", "LM {} 1.00000",
+                                   "DR {} 3", "KD {} 1 8", "KD {} 2 0", "KD {} 3 0"}) {
+            commands.push_back(fmt::format(fmt::runtime(format), n));
+        }
+    }
+    return commands;
+}
+
+std::vector<std::string> daskel_v3_defaults() {
+    std::vector<std::string> commands{"E 1", "O 3", "D 0", "M 0", "T 0"};
+    for (int n = 1; n <= 3; ++n) {
+        for (const char* format :
+             {"U {} 0", "S {} 0", "G {} 0", "LM {} 1.00000", "DR {} 4", "ES {} 1"}) {
+            commands.push_back(fmt::format(fmt::runtime(format), n));
+        }
+    }
+    return commands;
+}
+
+std::vector<std::string> rilvane_v3_defaults() {
+    std::vector<std::string> commands{"O 3", "D \t", "E 1", "M 0", "T 0", "F  0"};
+    for (int n = 1; n <= 8; ++n) {
+        for (const char* format : {"U {} 0", "S {} 0", "G {} 0"}) {
+            commands.push_back(fmt::format(fmt::runtime(format), n));
+        }
+    }
+    return commands;
+}
+
+PtyScript pty_script(scripts::Script replies, std::string line_end) {
+    PtyScript script;
+    script.replies = std::move(replies);
+    script.line_end = std::move(line_end);
+    script.echo = true;
+    script.baud = 19200;
+    return script;
+}
+
+struct PtyCase {
+    const char* name;
+    std::function<PtyScript()> script;
+    std::function<DevicePort(std::string)> port;
+    std::string position_line;
+    std::string position_event;
+    std::vector<AxisStatus> statuses;
+    std::function<std::vector<std::string>()> defaults;
+};
+
+class PtyHardwareTest : public scalvue::testing::AppFixture {
+  protected:
+    void start(PtyScript script) {
+        simulator = std::make_unique<PtySimulator>(std::move(script));
+        enumerator->set_ports({platform::serial::PortInfo::unknown(simulator->port_name())});
+        hardware = start_hardware(
+            app, std::make_shared<SerialDeviceBackend>(
+                     enumerator, std::make_shared<platform::serial::TermiosOpener>()));
+    }
+
+    std::vector<AxisStatus> statuses() {
+        std::vector<AxisStatus> result;
+        for (const auto& axis : axes()) {
+            result.push_back(axis.status);
+        }
+        return result;
+    }
+
+    // What the device received from `from` on, without position requests and status queries.
+    std::vector<std::string> set_commands_since(std::size_t from) const {
+        const auto all = simulator->commands();
+        std::vector<std::string> commands;
+        for (std::size_t i = from; i < all.size(); ++i) {
+            if (!all[i].starts_with("r ") && all[i] != "stat") {
+                commands.push_back(all[i]);
+            }
+        }
+        return commands;
+    }
+
+    std::shared_ptr<orvex_hardware::testing::FakeEnumerator> enumerator =
+        std::make_shared<orvex_hardware::testing::FakeEnumerator>();
+    std::unique_ptr<PtySimulator> simulator;
+    // Declared after the simulator: the task, which holds the port, ends first.
+    std::shared_ptr<SharedHardwareState> hardware;
+};
+
+class PtyFamilyTest : public PtyHardwareTest, public ::testing::WithParamInterface<PtyCase> {};
+
+TEST_P(PtyFamilyTest, ConnectsReportsPositionsAndWritesTheFamilyDefaults) {
+    const PtyCase& c = GetParam();
+    start(c.script());
+    const DevicePort port = c.port(simulator->port_name());
+    ASSERT_TRUE(run(connect_port(*hardware, port)));
+
+    const std::size_t status_events =
+        std::count_if(c.statuses.begin(), c.statuses.end(),
+                      [](const AxisStatus& s) { return !(s == AxisStatus{}); });
+    ASSERT_TRUE(page_has_events(2 + status_events));
+    EXPECT_EQ(page_event_names()[1], "connected-port-changed");
+    EXPECT_THAT(statuses(), ElementsAreArray(c.statuses));
+    const std::size_t opened = simulator->commands().size();
+
+    simulator->send_line(c.position_line);
+    ASSERT_TRUE(page_has_events(3 + status_events));
+    EXPECT_EQ(page->events().back().name, "axis-position-changed");
+    EXPECT_EQ(page->events().back().json, c.position_event);
+
+    ASSERT_TRUE(run(autoconfigure(*hardware)));
+    const auto expected = c.defaults();
+    EXPECT_TRUE(eventually([&] { return set_commands_since(opened).size() >= expected.size(); },
+                           kSettingsGuard));
+    EXPECT_THAT(set_commands_since(opened), ElementsAreArray(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, PtyFamilyTest,
+    ::testing::Values(
+        PtyCase{"RilvaneV4",
+                [] { return pty_script(scripts::rilvane_v4_script(), "\n"); },
+                [](std::string name) {
+                    return DevicePort::rilvane_v4(std::move(name), SerialBaudRate::B19200, "2.10");
+                },
+                "12.5\tMM\t2",
+                R"({"axis":1,"linear":12.5,"angular":null})",
+                // Status 0F 01 07: axes 1-3 connected, 1 low on battery, 5-8 faulted.
+                {Detailed{true, false, true}, Detailed{true, false, false},
+                 Detailed{true, false, false}, Detailed{false, false, false},
+                 Detailed{false, true, false}, Detailed{false, true, false},
+                 Detailed{false, true, false}, Detailed{false, true, false}},
+                rilvane_v4_defaults},
+        PtyCase{"DaskelV3",
+                [] { return pty_script(scripts::daskel_v3_script(), "\n"); },
+                [](std::string name) {
+                    return DevicePort::daskel_v3(std::move(name), SerialBaudRate::B19200, "1.4");
+                },
+                "12.5\t3",
+                R"({"axis":2,"linear":12.5,"angular":null})",
+                {Connected{true}, Connected{false}, Connected{true}, AxisStatus{}, AxisStatus{},
+                 AxisStatus{}, AxisStatus{}, AxisStatus{}},
+                daskel_v3_defaults},
+        PtyCase{"RilvaneV3", [] { return pty_script(scripts::rilvane_v3_script(), "\r"); },
+                [](std::string name) {
+                    return DevicePort::rilvane_v3(std::move(name), SerialBaudRate::B19200, "3.0");
+                },
+                "12.5\tMM\t1", R"({"axis":0,"linear":12.5,"angular":null})",
+                std::vector<AxisStatus>(8, Connected{true}), rilvane_v3_defaults}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PtyHardwareTest, AScannedPortConnectsByItsExactNameAndReconnects) {
+    start(pty_script(scripts::daskel_v3_script(), "\n"));
+    const auto found = run(query_available_device_ports(*hardware));
+    ASSERT_TRUE(found) << found.error();
+    const DevicePort expected =
+        DevicePort::daskel_v3(simulator->port_name(), SerialBaudRate::B19200, "1.4");
+    EXPECT_THAT(*found, ElementsAreArray({expected}));
+
+    ASSERT_TRUE(run(connect(*hardware, simulator->port_name())));
+    ASSERT_TRUE(page_has_events(2 + 3));
+    // Again on the same port: closed, paused, opened anew.
+    ASSERT_TRUE(run(connect(*hardware, simulator->port_name())));
+    ASSERT_TRUE(page_has_events(5 + 9 + 1 + 3));
+    const auto events = page->events();
+    EXPECT_EQ(events[14].name, "connected-port-changed");
+    EXPECT_EQ(events[14].json, R"({"port":)" + state::device_port_to_json(expected).dump() + "}");
+}
+
+}  // namespace
+}  // namespace scalvue::hardware
