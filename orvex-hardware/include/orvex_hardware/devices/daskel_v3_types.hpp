@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "orvex_hardware/devices/settings.hpp"
+#include "orvex_hardware/devices/shared_messages.hpp"
 
 namespace orvex_hardware::devices::daskel_v3 {
 
@@ -44,41 +45,22 @@ struct DaskelV3Settings {
     friend bool operator==(const DaskelV3Settings&, const DaskelV3Settings&) = default;
 };
 
-struct LinearMultiplier {
-    double value;
-    friend bool operator==(const LinearMultiplier&, const LinearMultiplier&) = default;
-};
+using devices::LinearMultiplier;
 
 using DaskelV3AxisSetting = std::variant<ReportedUnits, ScaleDirection, LongScaleUsage,
                                          LinearMultiplier, DisplayResolution, EncoderSensitivity>;
 
 namespace message {
 
-struct Position {
-    std::uint8_t axis_index;
-    double metres;
-    friend bool operator==(const Position&, const Position&) = default;
-};
-struct EchoMode {
-    devices::EchoMode value;
-    friend bool operator==(const EchoMode&, const EchoMode&) = default;
-};
-struct OutputMode {
-    devices::OutputMode value;
-    friend bool operator==(const OutputMode&, const OutputMode&) = default;
-};
-struct Delimiter {
-    devices::Delimiter value;
-    friend bool operator==(const Delimiter&, const Delimiter&) = default;
-};
-struct SerialRecordMarker {
-    devices::SerialRecordMarker value;
-    friend bool operator==(const SerialRecordMarker&, const SerialRecordMarker&) = default;
-};
-struct Terminator {
-    devices::Terminator value;
-    friend bool operator==(const Terminator&, const Terminator&) = default;
-};
+using shared_messages::Delimiter;
+using shared_messages::EchoMode;
+using shared_messages::Nothing;
+using shared_messages::OutputMode;
+using shared_messages::Position;
+using shared_messages::SerialRecordMarker;
+using shared_messages::Terminator;
+using shared_messages::Unrecognized;
+
 struct AxisSetting {
     std::uint8_t axis_index;
     DaskelV3AxisSetting setting;
@@ -88,13 +70,6 @@ struct AxisSetting {
 struct StatusReport {
     std::uint8_t status;
     friend bool operator==(const StatusReport&, const StatusReport&) = default;
-};
-struct Unrecognized {
-    std::string text;
-    friend bool operator==(const Unrecognized&, const Unrecognized&) = default;
-};
-struct Nothing {
-    friend bool operator==(const Nothing&, const Nothing&) = default;
 };
 
 }  // namespace message

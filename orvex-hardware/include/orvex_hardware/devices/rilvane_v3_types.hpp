@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "orvex_hardware/devices/settings.hpp"
+#include "orvex_hardware/devices/shared_messages.hpp"
 
 namespace orvex_hardware::devices::rilvane_v3 {
 
@@ -66,35 +67,18 @@ using RilvaneV3AxisSetting = std::variant<ReportedUnits, ScaleDirection, LongSca
 
 namespace message {
 
-struct Position {
-    std::uint8_t axis_index;
-    double metres;
-    friend bool operator==(const Position&, const Position&) = default;
-};
-struct OutputMode {
-    devices::OutputMode value;
-    friend bool operator==(const OutputMode&, const OutputMode&) = default;
-};
+using shared_messages::EchoMode;
+using shared_messages::Nothing;
+using shared_messages::OutputMode;
+using shared_messages::Position;
+using shared_messages::SerialRecordMarker;
+using shared_messages::Terminator;
+using shared_messages::Unrecognized;
+
 // The delimiter byte.
 struct Delimiter {
     std::uint8_t value;
     friend bool operator==(const Delimiter&, const Delimiter&) = default;
-};
-struct EchoMode {
-    devices::EchoMode value;
-    friend bool operator==(const EchoMode&, const EchoMode&) = default;
-};
-struct SerialRecordMarker {
-    devices::SerialRecordMarker value;
-    friend bool operator==(const SerialRecordMarker&, const SerialRecordMarker&) = default;
-};
-struct Terminator {
-    devices::Terminator value;
-    friend bool operator==(const Terminator&, const Terminator&) = default;
-};
-struct Unrecognized {
-    std::string text;
-    friend bool operator==(const Unrecognized&, const Unrecognized&) = default;
 };
 struct AssociationMode {
     rilvane_v3::AssociationMode value;
@@ -113,9 +97,6 @@ struct TransmitterType {
     std::uint8_t axis_index;
     rilvane_v3::TransmitterType type;
     friend bool operator==(const TransmitterType&, const TransmitterType&) = default;
-};
-struct Nothing {
-    friend bool operator==(const Nothing&, const Nothing&) = default;
 };
 
 }  // namespace message

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "orvex_hardware/devices/settings.hpp"
+#include "orvex_hardware/devices/shared_messages.hpp"
 
 namespace orvex_hardware::devices::rilvane_v4 {
 
@@ -70,10 +71,7 @@ struct AxisStatusMasks {
     friend bool operator==(const AxisStatusMasks&, const AxisStatusMasks&) = default;
 };
 
-struct LinearMultiplier {
-    double value;
-    friend bool operator==(const LinearMultiplier&, const LinearMultiplier&) = default;
-};
+using devices::LinearMultiplier;
 
 // All three slots of an axis as they stand after a keyboard-delimiter reply.
 struct KeyboardDelimiters {
@@ -86,34 +84,18 @@ using RilvaneV4AxisSetting = std::variant<ReportedUnits, ScaleDirection, LongSca
 
 namespace message {
 
-struct Position {
-    std::uint8_t axis_index;
-    double metres;
-    friend bool operator==(const Position&, const Position&) = default;
-};
-struct EchoMode {
-    devices::EchoMode value;
-    friend bool operator==(const EchoMode&, const EchoMode&) = default;
-};
-struct OutputMode {
-    devices::OutputMode value;
-    friend bool operator==(const OutputMode&, const OutputMode&) = default;
-};
+using shared_messages::Delimiter;
+using shared_messages::EchoMode;
+using shared_messages::Nothing;
+using shared_messages::OutputMode;
+using shared_messages::Position;
+using shared_messages::SerialRecordMarker;
+using shared_messages::Terminator;
+using shared_messages::Unrecognized;
+
 struct KeyboardOutputMode {
     rilvane_v4::KeyboardOutputMode value;
     friend bool operator==(const KeyboardOutputMode&, const KeyboardOutputMode&) = default;
-};
-struct Delimiter {
-    devices::Delimiter value;
-    friend bool operator==(const Delimiter&, const Delimiter&) = default;
-};
-struct SerialRecordMarker {
-    devices::SerialRecordMarker value;
-    friend bool operator==(const SerialRecordMarker&, const SerialRecordMarker&) = default;
-};
-struct Terminator {
-    devices::Terminator value;
-    friend bool operator==(const Terminator&, const Terminator&) = default;
 };
 struct AxisSetting {
     std::uint8_t axis_index;
@@ -123,13 +105,6 @@ struct AxisSetting {
 struct StatusReport {
     AxisStatusMasks masks;
     friend bool operator==(const StatusReport&, const StatusReport&) = default;
-};
-struct Unrecognized {
-    std::string text;
-    friend bool operator==(const Unrecognized&, const Unrecognized&) = default;
-};
-struct Nothing {
-    friend bool operator==(const Nothing&, const Nothing&) = default;
 };
 
 }  // namespace message

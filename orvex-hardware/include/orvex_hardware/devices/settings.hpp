@@ -69,6 +69,13 @@ constexpr char command_digit(LongScaleUsage value) {
 // whatever the locale ("1.00000").
 std::string format_linear_multiplier(double multiplier);
 
+// A linear multiplier as a per-axis setting kind of the Rilvane V4 receiver and the Daskel V3
+// multiplexer.
+struct LinearMultiplier {
+    double value;
+    friend bool operator==(const LinearMultiplier&, const LinearMultiplier&) = default;
+};
+
 // The bounds, both excluded, within which a device's linear multiplier is believed.
 inline constexpr double linear_multiplier_lower_bound = 0.1;
 inline constexpr double linear_multiplier_upper_bound = 5.0;
