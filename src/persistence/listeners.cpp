@@ -25,7 +25,7 @@ struct Delivery {
     std::string json;
 };
 
-// The member each kind reads, and whether it must be a non-negative integer.
+// The member `key` when it is a JSON integer of zero or more.
 std::optional<std::uint64_t> unsigned_member(const nlohmann::json& payload, const char* key) {
     const auto member = payload.find(key);
     if (member == payload.end() || !member->is_number_unsigned()) {
