@@ -6,6 +6,7 @@
 #include "orvex_hardware/devices/daskel_v3_parsers.hpp"
 #include "orvex_hardware/devices/number.hpp"
 #include "poll_lines.hpp"
+#include "reply_decoder.hpp"
 
 namespace orvex_hardware::devices::daskel_v3 {
 
@@ -173,89 +174,26 @@ platform::Result<DaskelV3Message, SerialError> DaskelV3Device::decode(std::strin
 
 platform::Result<DaskelV3Message, SerialError> DaskelV3Device::decode_reply(std::string_view line) {
     DaskelV3Settings& settings = reported_settings_;
-    auto axis_setting = [](std::uint8_t axis_index, DaskelV3AxisSetting setting) {
-        return message::AxisSetting{axis_index, setting};
-    };
-    using Message = DaskelV3Message;
-    if (auto r = decide<Message>(parse_axis_status(line), [&](std::uint8_t v) {
-            reported_status_ = v;
-            return message::StatusReport{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_echo_mode(line), [&](EchoMode v) {
-            settings.echo_mode = v;
-            return message::EchoMode{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_output_mode(line), [&](OutputMode v) {
-            settings.output_mode = v;
-            return message::OutputMode{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_delimiter(line), [&](Delimiter v) {
-            settings.delimiter = v;
-            return message::Delimiter{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_record_marker(line), [&](SerialRecordMarker v) {
-            settings.record_marker = v;
-            return message::SerialRecordMarker{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_terminator(line), [&](Terminator v) {
-            settings.terminator = v;
-            return message::Terminator{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_units(line), [&](AxisValue<ReportedUnits> v) {
-            settings.axis_settings[v.axis_index].reported_units = v.value;
-            return axis_setting(v.axis_index, v.value);
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_scale_direction(line), [&](AxisValue<ScaleDirection> v) {
-            settings.axis_settings[v.axis_index].scale_direction = v.value;
-            return axis_setting(v.axis_index, v.value);
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_long_scale_usage(line), [&](AxisValue<LongScaleUsage> v) {
-            settings.axis_settings[v.axis_index].long_scale_usage = v.value;
-            return axis_setting(v.axis_index, v.value);
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_linear_multiplier(line), [&](AxisValue<double> v) {
-            settings.axis_settings[v.axis_index].linear_multiplier = v.value;
-            return axis_setting(v.axis_index, LinearMultiplier{v.value});
-        })) {
-        return std::move(*r);
-    }
-    if (auto r =
-            decide<Message>(parse_display_resolution(line), [&](AxisValue<DisplayResolution> v) {
-                settings.axis_settings[v.axis_index].display_resolution = v.value;
-                return axis_setting(v.axis_index, v.value);
-            })) {
-        return std::move(*r);
-    }
-    if (auto r =
-            decide<Message>(parse_encoder_sensitivity(line), [&](AxisValue<EncoderSensitivity> v) {
-                settings.axis_settings[v.axis_index].encoder_sensitivity = v.value;
-                return axis_setting(v.axis_index, v.value);
-            })) {
-        return std::move(*r);
-    }
-    auto text = unrecognized_text(line);
-    if (!text) {
-        return platform::err(std::move(text).error());
-    }
-    return DaskelV3Message{message::Unrecognized{std::move(*text)}};
+    auto& axes = settings.axis_settings;
+    using Axis = DaskelV3AxisSettings;
+    return ReplyDecoder<DaskelV3Message, message::AxisSetting>(line)
+        .reply(parse_axis_status,
+               [this](std::uint8_t v) {
+                   reported_status_ = v;
+                   return message::StatusReport{v};
+               })
+        .setting<message::EchoMode>(parse_echo_mode, settings.echo_mode)
+        .setting<message::OutputMode>(parse_output_mode, settings.output_mode)
+        .setting<message::Delimiter>(parse_delimiter, settings.delimiter)
+        .setting<message::SerialRecordMarker>(parse_record_marker, settings.record_marker)
+        .setting<message::Terminator>(parse_terminator, settings.terminator)
+        .axis_setting(parse_units, axes, &Axis::reported_units)
+        .axis_setting(parse_scale_direction, axes, &Axis::scale_direction)
+        .axis_setting(parse_long_scale_usage, axes, &Axis::long_scale_usage)
+        .axis_setting<LinearMultiplier>(parse_linear_multiplier, axes, &Axis::linear_multiplier)
+        .axis_setting(parse_display_resolution, axes, &Axis::display_resolution)
+        .axis_setting(parse_encoder_sensitivity, axes, &Axis::encoder_sensitivity)
+        .result();
 }
 
 void DaskelV3Device::write_settings(const DaskelV3Settings& settings) {

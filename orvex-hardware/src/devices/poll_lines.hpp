@@ -61,17 +61,4 @@ platform::Result<std::pair<std::uint8_t, double>, SerialError> receiver_position
 // A line that no parser recognised, as text; its bytes must be UTF-8.
 platform::Result<std::string, SerialError> unrecognized_text(std::string_view line);
 
-// One parser's say on a line: nothing when the line is not its reply, otherwise the poll's
-// result, built from the value by on_value or the parser's error unchanged.
-template <class Message, class Value, class OnValue>
-std::optional<PollResult<Message>> decide(ParseResult<Value> parsed, OnValue on_value) {
-    if (!parsed) {
-        return PollResult<Message>(platform::err(std::move(parsed).error()));
-    }
-    if (!parsed->has_value()) {
-        return std::nullopt;
-    }
-    return PollResult<Message>(Message(on_value(std::move(**parsed))));
-}
-
 }  // namespace orvex_hardware::devices

@@ -7,6 +7,7 @@
 #include "device_open.hpp"
 #include "orvex_hardware/devices/rilvane_v3_parsers.hpp"
 #include "poll_lines.hpp"
+#include "reply_decoder.hpp"
 
 namespace orvex_hardware::devices::rilvane_v3 {
 
@@ -237,56 +238,22 @@ platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::decode(
     }
 
     // Replies are reported as they come; the settings stay as open read them.
-    using Message = RilvaneV3Message;
-    if (auto r = decide<Message>(parse_output_mode(line),
-                                 [](OutputMode v) { return message::OutputMode{v}; })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_delimiter(line),
-                                 [](std::uint8_t v) { return message::Delimiter{v}; })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_echo_mode(line),
-                                 [](EchoMode v) { return message::EchoMode{v}; })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_record_marker(line), [](SerialRecordMarker v) {
-            return message::SerialRecordMarker{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_terminator(line),
-                                 [](Terminator v) { return message::Terminator{v}; })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_association_mode(line),
-                                 [](AssociationMode v) { return message::AssociationMode{v}; })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_rf_channel(line),
-                                 [](RfChannel v) { return message::RfChannel{v}; })) {
-        return std::move(*r);
-    }
-    auto axis_setting = [](auto v) { return message::AxisSetting{v.axis_index, v.value}; };
-    if (auto r = decide<Message>(parse_units(line), axis_setting)) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_scale_direction(line), axis_setting)) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_long_scale_usage(line), axis_setting)) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_transmitter(line), [](AxisValue<TransmitterType> v) {
-            return message::TransmitterType{v.axis_index, v.value};
-        })) {
-        return std::move(*r);
-    }
-    auto text = unrecognized_text(line);
-    if (!text) {
-        return platform::err(std::move(text).error());
-    }
-    return RilvaneV3Message{message::Unrecognized{std::move(*text)}};
+    return ReplyDecoder<RilvaneV3Message, message::AxisSetting>(line)
+        .report<message::OutputMode>(parse_output_mode)
+        .report<message::Delimiter>(parse_delimiter)
+        .report<message::EchoMode>(parse_echo_mode)
+        .report<message::SerialRecordMarker>(parse_record_marker)
+        .report<message::Terminator>(parse_terminator)
+        .report<message::AssociationMode>(parse_association_mode)
+        .report<message::RfChannel>(parse_rf_channel)
+        .report_axis(parse_units)
+        .report_axis(parse_scale_direction)
+        .report_axis(parse_long_scale_usage)
+        .reply(parse_transmitter,
+               [](AxisValue<TransmitterType> v) {
+                   return message::TransmitterType{v.axis_index, v.value};
+               })
+        .result();
 }
 
 void RilvaneV3Device::write_settings(const RilvaneV3Settings& settings) {

@@ -5,6 +5,7 @@
 #include "device_open.hpp"
 #include "orvex_hardware/devices/rilvane_v4_parsers.hpp"
 #include "poll_lines.hpp"
+#include "reply_decoder.hpp"
 
 namespace orvex_hardware::devices::rilvane_v4 {
 
@@ -229,96 +230,29 @@ platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::decode_reply(
         return RilvaneV4Message{message::StatusReport{**status}};
     }
 
-    auto axis_setting = [&](std::uint8_t axis_index, RilvaneV4AxisSetting setting) {
-        return message::AxisSetting{axis_index, setting};
-    };
-    using Message = RilvaneV4Message;
-    if (auto r = decide<Message>(parse_echo_mode(line), [&](EchoMode v) {
-            settings.echo_mode = v;
-            return message::EchoMode{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_output_mode(line), [&](OutputMode v) {
-            settings.output_mode = v;
-            return message::OutputMode{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_keyboard_output_mode(line), [&](KeyboardOutputMode v) {
-            settings.keyboard_output_mode = v;
-            return message::KeyboardOutputMode{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_delimiter(line), [&](Delimiter v) {
-            settings.delimiter = v;
-            return message::Delimiter{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_record_marker(line), [&](SerialRecordMarker v) {
-            settings.record_marker = v;
-            return message::SerialRecordMarker{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_terminator(line), [&](Terminator v) {
-            settings.terminator = v;
-            return message::Terminator{v};
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_units(line), [&](AxisValue<ReportedUnits> v) {
-            settings.axis_settings[v.axis_index].reported_units = v.value;
-            return axis_setting(v.axis_index, v.value);
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_scale_direction(line), [&](AxisValue<ScaleDirection> v) {
-            settings.axis_settings[v.axis_index].scale_direction = v.value;
-            return axis_setting(v.axis_index, v.value);
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_long_scale_usage(line), [&](AxisValue<LongScaleUsage> v) {
-            settings.axis_settings[v.axis_index].long_scale_usage = v.value;
-            return axis_setting(v.axis_index, v.value);
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_output_port(line), [&](AxisValue<OutputPort> v) {
-            settings.axis_settings[v.axis_index].output_port = v.value;
-            return axis_setting(v.axis_index, v.value);
-        })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_linear_multiplier(line), [&](AxisValue<double> v) {
-            settings.axis_settings[v.axis_index].linear_multiplier = v.value;
-            return axis_setting(v.axis_index, LinearMultiplier{v.value});
-        })) {
-        return std::move(*r);
-    }
-    if (auto r =
-            decide<Message>(parse_display_resolution(line), [&](AxisValue<DisplayResolution> v) {
-                settings.axis_settings[v.axis_index].display_resolution = v.value;
-                return axis_setting(v.axis_index, v.value);
-            })) {
-        return std::move(*r);
-    }
-    if (auto r = decide<Message>(parse_keyboard_delimiter(line), [&](KeyboardDelimiterReply v) {
-            KeyboardDelimiterSlots& slots =
-                settings.axis_settings[v.axis_index].keyboard_delimiters;
-            slots[v.slot_index] = v.value;
-            return axis_setting(v.axis_index, KeyboardDelimiters{slots});
-        })) {
-        return std::move(*r);
-    }
-    auto text = unrecognized_text(line);
-    if (!text) {
-        return platform::err(std::move(text).error());
-    }
-    return RilvaneV4Message{message::Unrecognized{std::move(*text)}};
+    auto& axes = settings.axis_settings;
+    using Axis = RilvaneV4AxisSettings;
+    return ReplyDecoder<RilvaneV4Message, message::AxisSetting>(line)
+        .setting<message::EchoMode>(parse_echo_mode, settings.echo_mode)
+        .setting<message::OutputMode>(parse_output_mode, settings.output_mode)
+        .setting<message::KeyboardOutputMode>(parse_keyboard_output_mode,
+                                              settings.keyboard_output_mode)
+        .setting<message::Delimiter>(parse_delimiter, settings.delimiter)
+        .setting<message::SerialRecordMarker>(parse_record_marker, settings.record_marker)
+        .setting<message::Terminator>(parse_terminator, settings.terminator)
+        .axis_setting(parse_units, axes, &Axis::reported_units)
+        .axis_setting(parse_scale_direction, axes, &Axis::scale_direction)
+        .axis_setting(parse_long_scale_usage, axes, &Axis::long_scale_usage)
+        .axis_setting(parse_output_port, axes, &Axis::output_port)
+        .axis_setting<LinearMultiplier>(parse_linear_multiplier, axes, &Axis::linear_multiplier)
+        .axis_setting(parse_display_resolution, axes, &Axis::display_resolution)
+        .reply(parse_keyboard_delimiter,
+               [&](KeyboardDelimiterReply v) {
+                   KeyboardDelimiterSlots& slots = axes[v.axis_index].keyboard_delimiters;
+                   slots[v.slot_index] = v.value;
+                   return message::AxisSetting{v.axis_index, KeyboardDelimiters{slots}};
+               })
+        .result();
 }
 
 void RilvaneV4Device::write_settings(const RilvaneV4Settings& settings) {
