@@ -49,7 +49,8 @@ std::shared_ptr<SharedHardwareState> start_hardware(platform::shell::AppHandle a
     auto thread = std::make_unique<HardwareThread>();
     platform::runtime::BlockingPool& blocking_pool = app.blocking_pool();
     auto task = platform::runtime::spawn(
-        thread->executor(), hardware_task(std::move(app), backend, std::move(receiver)));
+        thread->executor(),
+        hardware_task(app.try_state<state::SharedAppState>(), backend, std::move(receiver)));
     thread->hold(task);
     return std::make_shared<SharedHardwareState>(HardwareState{
         .available_ports = {},

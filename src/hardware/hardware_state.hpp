@@ -64,8 +64,8 @@ struct HardwareState {
 using SharedHardwareState = platform::runtime::RwLock<HardwareState>;
 
 // Creates the queue of 16 and starts the hardware task on a thread of its own, with no device.
-// The application state must already be registered with `app`. The first form uses the serial
-// ports of this computer.
+// The application state must already be registered with `app`; the task reports to it. The
+// first form uses the serial ports of this computer.
 std::shared_ptr<SharedHardwareState> start_hardware(platform::shell::AppHandle app);
 std::shared_ptr<SharedHardwareState> start_hardware(platform::shell::AppHandle app,
                                                     std::shared_ptr<const DeviceBackend> backend);

@@ -41,12 +41,13 @@ struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
 
-// The task's own state: the application it reports to, the backend it opens devices with, and
-// the device slot, which nothing else ever touches.
+// The task's own state: the application state it reports to, the backend it opens devices
+// with, and the device slot, which nothing else ever touches.
 class HardwareTask {
   public:
-    HardwareTask(platform::shell::AppHandle app, std::shared_ptr<const DeviceBackend> backend)
-        : app_(std::move(app)), backend_(std::move(backend)) {}
+    HardwareTask(std::shared_ptr<state::SharedAppState> state,
+                 std::shared_ptr<const DeviceBackend> backend)
+        : state_(std::move(state)), backend_(std::move(backend)) {}
 
     asio::awaitable<void> handle(HardwareMessage message) {
         if (auto* connect = std::get_if<hardware_message::Connect>(&message)) {
@@ -84,9 +85,7 @@ class HardwareTask {
     }
 
   private:
-    std::shared_ptr<state::SharedAppState> app_state() const {
-        return app_.try_state<state::SharedAppState>();
-    }
+    state::SharedAppState* app_state() const { return state_.get(); }
 
     asio::awaitable<void> connect_device(DevicePort port) {
         log::info("Performing device connection to " + orvex_hardware::debug_form(port));
@@ -166,18 +165,18 @@ class HardwareTask {
         }
     }
 
-    platform::shell::AppHandle app_;
+    std::shared_ptr<state::SharedAppState> state_;
     std::shared_ptr<const DeviceBackend> backend_;
     std::unique_ptr<Device> device_;
 };
 
 }  // namespace
 
-asio::awaitable<void> hardware_task(platform::shell::AppHandle app,
+asio::awaitable<void> hardware_task(std::shared_ptr<state::SharedAppState> state,
                                     std::shared_ptr<const DeviceBackend> backend,
                                     platform::runtime::Receiver<HardwareMessage> messages) {
     log::info("Hardware background thread started");
-    HardwareTask task(std::move(app), std::move(backend));
+    HardwareTask task(std::move(state), std::move(backend));
     for (;;) {
         auto next = messages.try_receive();
         if (auto* message = std::get_if<HardwareMessage>(&next)) {

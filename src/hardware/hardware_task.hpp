@@ -11,7 +11,7 @@
 #include "hardware/device_backend.hpp"
 #include "hardware/hardware_message.hpp"
 #include "platform/runtime/channel.hpp"
-#include "platform/shell/app_handle.hpp"
+#include "state/app_state.hpp"
 
 #include <asio/awaitable.hpp>
 
@@ -25,8 +25,10 @@ namespace scalvue::hardware {
 inline constexpr std::chrono::milliseconds kIdlePause{100};
 inline constexpr std::chrono::milliseconds kReconnectPause{100};
 
-// Runs until the queue is closed and drained. `app` must have the application state registered.
-asio::awaitable<void> hardware_task(platform::shell::AppHandle app,
+// Runs until the queue is closed and drained, reporting to `state`. The task holds the state
+// itself rather than the app: the app holds the hardware state, which holds this task, and a
+// handle here would keep the app alive for ever.
+asio::awaitable<void> hardware_task(std::shared_ptr<state::SharedAppState> state,
                                     std::shared_ptr<const DeviceBackend> backend,
                                     platform::runtime::Receiver<HardwareMessage> messages);
 

@@ -53,7 +53,7 @@ struct Family<daskel_v3::DaskelV3Device> {
 
 template <class FamilyDevice>
 class SerialDevice final : public Device {
-public:
+  public:
     explicit SerialDevice(FamilyDevice device) : device_(std::move(device)) {}
 
     DeviceFamily family() const override { return Family<FamilyDevice>::family; }
@@ -78,7 +78,7 @@ public:
         }
     }
 
-private:
+  private:
     FamilyDevice device_;
 };
 

@@ -12,7 +12,7 @@
 namespace scalvue::hardware {
 
 class SerialDeviceBackend final : public DeviceBackend {
-public:
+  public:
     SerialDeviceBackend(std::shared_ptr<const platform::serial::Enumerator> enumerator,
                         std::shared_ptr<const platform::serial::Opener> opener);
 
@@ -21,7 +21,7 @@ public:
     platform::Result<std::unique_ptr<Device>, orvex_hardware::ConnectionError> open(
         const orvex_hardware::DevicePort& port) const override;
 
-private:
+  private:
     std::shared_ptr<const platform::serial::Enumerator> enumerator_;
     std::shared_ptr<const platform::serial::Opener> opener_;
 };

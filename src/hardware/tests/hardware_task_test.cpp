@@ -91,6 +91,7 @@ struct FamilyCase {
     ReportedStatus reported;
     std::string success_text;
     std::vector<AxisStatus> statuses;
+    friend void PrintTo(const FamilyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ConnectFamilyTest : public HardwareTaskTest,
@@ -155,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
     DeviceFamily family;
     std::string failure_text;
+    friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.failure_text; }
 };
 
 class ConnectFailureTest : public HardwareTaskTest,
@@ -237,8 +239,8 @@ TEST_F(HardwareTaskTest, QueuedMessagesAreAllHandledBeforeTheNextPoll) {
     ASSERT_TRUE(
         sender.try_send(hardware_message::Connect{port_of(DeviceFamily::RilvaneV3, "COM4")}));
     platform::runtime::DedicatedThread thread;
-    const auto task = platform::runtime::spawn(thread.executor(),
-                                               hardware_task(app, backend, std::move(receiver)));
+    const auto task = platform::runtime::spawn(
+        thread.executor(), hardware_task(app_state, backend, std::move(receiver)));
 
     ASSERT_TRUE(eventually([&] { return backend->poll_count("COM4") > 0; }));
     EXPECT_EQ(backend->poll_count("COM3"), 0U);
@@ -340,6 +342,31 @@ TEST_F(HardwareTaskTest, ClosingTheQueueEndsTheTaskAndClosesTheDeviceQuietly) {
     EXPECT_EQ(log.info_messages().back(), "Hardware background thread shutting down");
     EXPECT_EQ(backend->device_events().back().kind, Kind::Close);
     EXPECT_EQ(page->events().size(), 10U);
+}
+
+}  // namespace
+}  // namespace scalvue::hardware
+
+namespace scalvue::hardware {
+namespace {
+
+TEST(HardwareLifetime, AnAppThatHoldsItsHardwareStateCanStillEnd) {
+    platform::runtime::WorkerPool workers{2};
+    platform::runtime::BlockingPool blocking{1};
+    platform::shell::Emitter emitter;
+    {
+        auto app = platform::shell::AppHandle::create(
+            std::make_shared<platform::shell::testing::FakePageSink>(), workers.executor(),
+            blocking);
+        emitter = app.emitter();
+        app.mount_events(events::change_event_table());
+        app.manage(std::make_shared<state::SharedAppState>(
+            state::AppState{state::default_axes(), emitter, std::nullopt, std::nullopt, 8}));
+        app.manage(start_hardware(app, std::make_shared<testing::FakeDeviceBackend>()));
+        ASSERT_TRUE(emitter.emit(events::NumberAxesShownChanged{1}));
+    }
+    // The last handle is gone, so the app is, and with it the hardware state and its task.
+    EXPECT_FALSE(emitter.emit(events::NumberAxesShownChanged{1}));
 }
 
 }  // namespace

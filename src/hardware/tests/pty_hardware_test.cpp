@@ -87,6 +87,7 @@ struct PtyCase {
     std::string position_event;
     std::vector<AxisStatus> statuses;
     std::function<std::vector<std::string>()> defaults;
+    friend void PrintTo(const PtyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PtyHardwareTest : public scalvue::testing::AppFixture {
