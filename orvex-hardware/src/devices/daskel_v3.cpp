@@ -12,8 +12,6 @@ namespace orvex_hardware::devices::daskel_v3 {
 
 namespace {
 
-using PollAnswer = PollResult<DaskelV3Message>;
-
 constexpr PositionTexts position_texts{"Invalid axis index string", "Invalid axis index", '3'};
 
 // Length of an echoed "DR n v" or "ES n v" without its line end: a reply glued to such an echo
@@ -100,35 +98,19 @@ platform::Result<DaskelV3Device, ConnectionError> DaskelV3Device::open(
         return platform::err(*reader.failure());
     }
 
-    DaskelV3Device device;
-    device.port_ = std::move(link->port);
-    device.receive_buffer_ = std::move(link->buffer);
-    device.port_name_ = std::string(port_name);
-    device.baud_ = baud;
-    device.firmware_version_ = std::move(link->firmware_version);
+    DaskelV3Device device(std::move(*link), port_name, baud);
     device.reported_settings_ = settings;
     device.reported_status_ = status;
-    for (unsigned n = 1; n <= axis_count; ++n) {
-        device.command_queue_.push_back(fmt::format("r {}\n", n));
-    }
     return device;
 }
 
+DaskelV3Device::DaskelV3Device(IdentifiedLink link, std::string_view port_name, SerialBaudRate baud)
+    : DeviceConnection(std::move(link), port_name, baud, axis_count) {}
+
 platform::Result<DaskelV3Message, SerialError> DaskelV3Device::poll() {
-    if (auto read = poll_read(*port_, receive_buffer_); !read) {
-        return platform::err(std::move(read).error());
-    }
-    if (receive_buffer_.empty()) {
-        return idle_step();
-    }
-    const auto line = first_polled_line(receive_buffer_);
-    if (!line) {
-        return DaskelV3Message{message::Nothing{}};
-    }
-    PollAnswer answer =
-        line->raw.empty() ? PollAnswer(DaskelV3Message{message::Nothing{}}) : decode(line->raw);
-    receive_buffer_.consume(line->length);
-    return answer;
+    return poll_one_line<DaskelV3Message>(
+        *port_, receive_buffer_, [this] { return idle_step(); },
+        [this](std::string_view raw) { return decode(raw); });
 }
 
 platform::Result<DaskelV3Message, SerialError> DaskelV3Device::idle_step() {

@@ -8,6 +8,7 @@ target_sources(orvex_hardware PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/daskel_v3_parsers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rilvane_v3_parsers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_open.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/device_connection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/poll_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rilvane_v4.cpp
   ${CMAKE_CURRENT_LIST_DIR}/daskel_v3.cpp

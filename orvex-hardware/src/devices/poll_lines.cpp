@@ -76,7 +76,9 @@ platform::Result<std::uint8_t, SerialError> position_axis(std::string_view axis_
     return static_cast<std::uint8_t>(digit - '1');
 }
 
-platform::Result<std::pair<std::uint8_t, double>, SerialError> receiver_position(
+namespace {
+
+platform::Result<shared_messages::Position, SerialError> receiver_position(
     std::string_view value_token, std::optional<std::string_view> units_token,
     std::string_view axis_token, const PositionTexts& texts) {
     auto axis = position_axis(axis_token, texts);
@@ -96,7 +98,25 @@ platform::Result<std::pair<std::uint8_t, double>, SerialError> receiver_position
                 SerialError(SerialParseError{"Invalid units in position message."}));
         }
     }
-    return std::pair<std::uint8_t, double>{*axis, *value * metres_per_unit};
+    return shared_messages::Position{*axis, *value * metres_per_unit};
+}
+
+}  // namespace
+
+std::optional<platform::Result<shared_messages::Position, SerialError>> receiver_position_line(
+    std::string_view line, char delimiter, SerialRecordMarker record_marker, OutputMode mode,
+    const PositionTexts& texts) {
+    std::vector<std::string_view> tokens = split_tokens(line, delimiter);
+    if (record_marker == SerialRecordMarker::On) {
+        tokens.erase(tokens.begin());
+    }
+    if (mode == OutputMode::Mode2 && tokens.size() == 2) {
+        return receiver_position(tokens[0], std::nullopt, tokens[1], texts);
+    }
+    if (mode >= OutputMode::Mode3 && tokens.size() == 3) {
+        return receiver_position(tokens[0], tokens[1], tokens[2], texts);
+    }
+    return std::nullopt;
 }
 
 platform::Result<std::string, SerialError> unrecognized_text(std::string_view line) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "orvex_hardware/devices/reply.hpp"
+#include "orvex_hardware/devices/settings.hpp"
+#include "orvex_hardware/devices/shared_messages.hpp"
 #include "orvex_hardware/errors.hpp"
 #include "orvex_hardware/link.hpp"
 #include "platform/core/result.hpp"
@@ -52,13 +54,40 @@ struct PositionTexts {
 platform::Result<std::uint8_t, SerialError> position_axis(std::string_view axis_token,
                                                           const PositionTexts& texts);
 
-// The metres of a position line in the receivers' layouts: the axis token is checked first,
-// then the value, then the units token when there is one ("IN" or "MM"; none means millimetres).
-platform::Result<std::pair<std::uint8_t, double>, SerialError> receiver_position(
-    std::string_view value_token, std::optional<std::string_view> units_token,
-    std::string_view axis_token, const PositionTexts& texts);
+// A position line of the Rilvane receivers, split at the delimiter byte (without its first
+// token when the record marker is on): in output mode 2 two tokens, value and axis, in
+// millimetres; in modes 3 and 4 three, value, units ("IN" or "MM") and axis. The axis token is
+// checked first, then the value, then the units. Nothing when the line fits neither form: it is
+// then a reply.
+std::optional<platform::Result<shared_messages::Position, SerialError>> receiver_position_line(
+    std::string_view line, char delimiter, SerialRecordMarker record_marker, OutputMode mode,
+    const PositionTexts& texts);
 
 // A line that no parser recognised, as text; its bytes must be UTF-8.
 platform::Result<std::string, SerialError> unrecognized_text(std::string_view line);
+
+// The poll every family shares: one read, then one line at most. An empty buffer makes it the
+// family's idle step; a line of whitespace only is Nothing, any other goes to decode (as
+// PolledLine::raw). A line that has been looked at is consumed whatever came of it; an
+// incomplete one stays for a later poll.
+template <class Message, class IdleStep, class Decode>
+PollResult<Message> poll_one_line(platform::serial::Port& port, ReceiveBuffer& buffer,
+                                  IdleStep idle_step, Decode decode) {
+    if (auto read = poll_read(port, buffer); !read) {
+        return platform::err(std::move(read).error());
+    }
+    if (buffer.empty()) {
+        return idle_step();
+    }
+    const auto line = first_polled_line(buffer);
+    if (!line) {
+        return Message{shared_messages::Nothing{}};
+    }
+    PollResult<Message> answer = line->raw.empty()
+                                     ? PollResult<Message>(Message{shared_messages::Nothing{}})
+                                     : decode(line->raw);
+    buffer.consume(line->length);
+    return answer;
+}
 
 }  // namespace orvex_hardware::devices

@@ -13,8 +13,6 @@ namespace orvex_hardware::devices::rilvane_v3 {
 
 namespace {
 
-using PollAnswer = PollResult<RilvaneV3Message>;
-
 constexpr PositionTexts position_texts{"Invalid Axis Index string", "Invalid Axis Index", '8'};
 
 constexpr std::string_view no_transmitter_notice = "No transmitter associated with ID.";
@@ -166,37 +164,22 @@ platform::Result<RilvaneV3Device, ConnectionError> RilvaneV3Device::open(
         return platform::err(*reader.failure());
     }
 
-    RilvaneV3Device device;
-    device.port_ = std::move(link->port);
-    device.receive_buffer_ = std::move(link->buffer);
-    device.port_name_ = std::string(port_name);
-    device.baud_ = baud;
-    device.firmware_version_ = std::move(link->firmware_version);
+    RilvaneV3Device device(std::move(*link), port_name, baud);
     device.settings_ = settings;
     device.association_mode_ = association;
     device.transmitter_types_ = types;
-    // Position requests end in LF, unlike every other command of the receiver.
-    for (unsigned n = 1; n <= axis_count; ++n) {
-        device.command_queue_.push_back(fmt::format("r {}\n", n));
-    }
     return device;
 }
 
+// The queued position requests end in LF, unlike every other command of the receiver.
+RilvaneV3Device::RilvaneV3Device(IdentifiedLink link, std::string_view port_name,
+                                 SerialBaudRate baud)
+    : DeviceConnection(std::move(link), port_name, baud, axis_count) {}
+
 platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::poll() {
-    if (auto read = poll_read(*port_, receive_buffer_); !read) {
-        return platform::err(std::move(read).error());
-    }
-    if (receive_buffer_.empty()) {
-        return idle_step();
-    }
-    const auto line = first_polled_line(receive_buffer_);
-    if (!line) {
-        return RilvaneV3Message{message::Nothing{}};
-    }
-    PollAnswer answer =
-        line->raw.empty() ? PollAnswer(RilvaneV3Message{message::Nothing{}}) : decode(line->raw);
-    receive_buffer_.consume(line->length);
-    return answer;
+    return poll_one_line<RilvaneV3Message>(
+        *port_, receive_buffer_, [this] { return idle_step(); },
+        [this](std::string_view raw) { return decode(raw); });
 }
 
 platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::idle_step() {
@@ -218,23 +201,13 @@ platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::decode(
     }
     const std::string_view line = trim_end(raw);
 
-    std::vector<std::string_view> tokens =
-        split_tokens(line, static_cast<char>(settings_.delimiter));
-    if (settings_.record_marker == SerialRecordMarker::On) {
-        tokens.erase(tokens.begin());
-    }
-    const OutputMode mode = settings_.output_mode;
-    std::optional<platform::Result<std::pair<std::uint8_t, double>, SerialError>> position;
-    if (mode == OutputMode::Mode2 && tokens.size() == 2) {
-        position = receiver_position(tokens[0], std::nullopt, tokens[1], position_texts);
-    } else if (mode >= OutputMode::Mode3 && tokens.size() == 3) {
-        position = receiver_position(tokens[0], tokens[1], tokens[2], position_texts);
-    }
-    if (position) {
+    if (auto position = receiver_position_line(line, static_cast<char>(settings_.delimiter),
+                                               settings_.record_marker, settings_.output_mode,
+                                               position_texts)) {
         if (!*position) {
             return platform::err(std::move(*position).error());
         }
-        return RilvaneV3Message{message::Position{(*position)->first, (*position)->second}};
+        return RilvaneV3Message{**position};
     }
 
     // Replies are reported as they come; the settings stay as open read them.

@@ -16,8 +16,6 @@ static void store(KeyboardDelimiter& into, const KeyboardDelimiterReply& reply) 
 
 namespace {
 
-using PollAnswer = PollResult<RilvaneV4Message>;
-
 constexpr PositionTexts position_texts{"Invalid axis index string", "Invalid axis index", '8'};
 
 // The receiver's echoes of our commands and its notices that need no answer, matched from the
@@ -139,35 +137,20 @@ platform::Result<RilvaneV4Device, ConnectionError> RilvaneV4Device::open(
         return platform::err(communication_failure(port_name, baud, std::move(reply).error()));
     }
 
-    RilvaneV4Device device;
-    device.port_ = std::move(link->port);
-    device.receive_buffer_ = std::move(link->buffer);
-    device.port_name_ = std::string(port_name);
-    device.baud_ = baud;
-    device.firmware_version_ = std::move(link->firmware_version);
+    RilvaneV4Device device(std::move(*link), port_name, baud);
     device.reported_settings_ = settings;
     device.reported_status_ = status;
-    for (unsigned n = 1; n <= axis_count; ++n) {
-        device.command_queue_.push_back(fmt::format("r {}\n", n));
-    }
     return device;
 }
 
+RilvaneV4Device::RilvaneV4Device(IdentifiedLink link, std::string_view port_name,
+                                 SerialBaudRate baud)
+    : DeviceConnection(std::move(link), port_name, baud, axis_count) {}
+
 platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::poll() {
-    if (auto read = poll_read(*port_, receive_buffer_); !read) {
-        return platform::err(std::move(read).error());
-    }
-    if (receive_buffer_.empty()) {
-        return idle_step();
-    }
-    const auto line = first_polled_line(receive_buffer_);
-    if (!line) {
-        return RilvaneV4Message{message::Nothing{}};
-    }
-    PollAnswer answer =
-        line->raw.empty() ? PollAnswer(RilvaneV4Message{message::Nothing{}}) : decode(line->raw);
-    receive_buffer_.consume(line->length);
-    return answer;
+    return poll_one_line<RilvaneV4Message>(
+        *port_, receive_buffer_, [this] { return idle_step(); },
+        [this](std::string_view raw) { return decode(raw); });
 }
 
 platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::idle_step() {
@@ -197,23 +180,13 @@ platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::decode(std::str
     }
     const std::string_view line = trim_end(raw);
 
-    std::vector<std::string_view> tokens =
-        split_tokens(line, delimiter_character(reported_settings_.delimiter));
-    if (reported_settings_.record_marker == SerialRecordMarker::On) {
-        tokens.erase(tokens.begin());
-    }
-    const OutputMode mode = reported_settings_.output_mode;
-    std::optional<platform::Result<std::pair<std::uint8_t, double>, SerialError>> position;
-    if (mode == OutputMode::Mode2 && tokens.size() == 2) {
-        position = receiver_position(tokens[0], std::nullopt, tokens[1], position_texts);
-    } else if (mode >= OutputMode::Mode3 && tokens.size() == 3) {
-        position = receiver_position(tokens[0], tokens[1], tokens[2], position_texts);
-    }
-    if (position) {
+    if (auto position = receiver_position_line(
+            line, delimiter_character(reported_settings_.delimiter),
+            reported_settings_.record_marker, reported_settings_.output_mode, position_texts)) {
         if (!*position) {
             return platform::err(std::move(*position).error());
         }
-        return RilvaneV4Message{message::Position{(*position)->first, (*position)->second}};
+        return RilvaneV4Message{**position};
     }
     return decode_reply(line);
 }

@@ -3,20 +3,18 @@
 // One open Daskel V3 multiplexer: its connection sequence, its poll and its queued settings.
 
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
 
 #include "orvex_hardware/devices/daskel_v3_types.hpp"
+#include "orvex_hardware/devices/device_connection.hpp"
 #include "orvex_hardware/devices/serial_baud_rate.hpp"
 #include "orvex_hardware/errors.hpp"
-#include "orvex_hardware/link.hpp"
 #include "platform/core/result.hpp"
 #include "platform/serial/opener.hpp"
 
 namespace orvex_hardware::devices::daskel_v3 {
 
-class DaskelV3Device {
+class DaskelV3Device : public DeviceConnection {
   public:
     // Idle polls between two queued commands, and between two status queries.
     static constexpr unsigned queue_period = 10;
@@ -35,28 +33,18 @@ class DaskelV3Device {
     // Queues the 23 set commands; the idle polls send them.
     void write_settings(const DaskelV3Settings& settings);
 
-    const std::string& port_name() const { return port_name_; }
-    SerialBaudRate baud_rate() const { return baud_; }
-    const std::string& firmware_version() const { return firmware_version_; }
     // The settings as the multiplexer last reported them.
     const DaskelV3Settings& reported_settings() const { return reported_settings_; }
     // The last status value: bit i set means device axis i+1 is connected.
     std::uint8_t reported_status() const { return reported_status_; }
-    const CommandQueue& command_queue() const { return command_queue_; }
 
   private:
-    DaskelV3Device() = default;
+    DaskelV3Device(IdentifiedLink link, std::string_view port_name, SerialBaudRate baud);
 
     platform::Result<DaskelV3Message, SerialError> idle_step();
     platform::Result<DaskelV3Message, SerialError> decode(std::string_view raw);
     platform::Result<DaskelV3Message, SerialError> decode_reply(std::string_view line);
 
-    std::unique_ptr<platform::serial::Port> port_;
-    ReceiveBuffer receive_buffer_;
-    CommandQueue command_queue_;
-    std::string port_name_;
-    SerialBaudRate baud_{};
-    std::string firmware_version_;
     DaskelV3Settings reported_settings_;
     std::uint8_t reported_status_ = 0;
     unsigned idle_polls_ = 0;

@@ -4,20 +4,18 @@
 // and its queued settings.
 
 #include <array>
-#include <memory>
-#include <string>
 #include <string_view>
 
+#include "orvex_hardware/devices/device_connection.hpp"
 #include "orvex_hardware/devices/rilvane_v3_types.hpp"
 #include "orvex_hardware/devices/serial_baud_rate.hpp"
 #include "orvex_hardware/errors.hpp"
-#include "orvex_hardware/link.hpp"
 #include "platform/core/result.hpp"
 #include "platform/serial/opener.hpp"
 
 namespace orvex_hardware::devices::rilvane_v3 {
 
-class RilvaneV3Device {
+class RilvaneV3Device : public DeviceConnection {
   public:
     // Idle polls that pass before each queued command is sent.
     static constexpr unsigned idle_reload = 5;
@@ -38,29 +36,19 @@ class RilvaneV3Device {
     // Queues the set commands (6, and 3 for each axis whose settings are present).
     void write_settings(const RilvaneV3Settings& settings);
 
-    const std::string& port_name() const { return port_name_; }
-    SerialBaudRate baud_rate() const { return baud_; }
-    const std::string& firmware_version() const { return firmware_version_; }
     // The settings as open read them; nothing changes them afterwards.
     const RilvaneV3Settings& settings() const { return settings_; }
     AssociationMode association_mode() const { return association_mode_; }
     const std::array<TransmitterType, axis_count>& transmitter_types() const {
         return transmitter_types_;
     }
-    const CommandQueue& command_queue() const { return command_queue_; }
 
   private:
-    RilvaneV3Device() = default;
+    RilvaneV3Device(IdentifiedLink link, std::string_view port_name, SerialBaudRate baud);
 
     platform::Result<RilvaneV3Message, SerialError> idle_step();
     platform::Result<RilvaneV3Message, SerialError> decode(std::string_view raw) const;
 
-    std::unique_ptr<platform::serial::Port> port_;
-    ReceiveBuffer receive_buffer_;
-    CommandQueue command_queue_;
-    std::string port_name_;
-    SerialBaudRate baud_{};
-    std::string firmware_version_;
     RilvaneV3Settings settings_;
     AssociationMode association_mode_{};
     std::array<TransmitterType, axis_count> transmitter_types_{};

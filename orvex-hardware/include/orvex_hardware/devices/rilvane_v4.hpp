@@ -2,21 +2,19 @@
 
 // One open Rilvane V4 RF receiver: its connection sequence, its poll and its queued settings.
 
-#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "orvex_hardware/devices/device_connection.hpp"
 #include "orvex_hardware/devices/rilvane_v4_types.hpp"
 #include "orvex_hardware/devices/serial_baud_rate.hpp"
 #include "orvex_hardware/errors.hpp"
-#include "orvex_hardware/link.hpp"
 #include "platform/core/result.hpp"
 #include "platform/serial/opener.hpp"
 
 namespace orvex_hardware::devices::rilvane_v4 {
 
-class RilvaneV4Device {
+class RilvaneV4Device : public DeviceConnection {
   public:
     // Idle polls between two queued commands, and between two status queries.
     static constexpr unsigned queue_period = 10;
@@ -35,27 +33,17 @@ class RilvaneV4Device {
     // Queues the 78 set commands; the idle polls send them.
     void write_settings(const RilvaneV4Settings& settings);
 
-    const std::string& port_name() const { return port_name_; }
-    SerialBaudRate baud_rate() const { return baud_; }
-    const std::string& firmware_version() const { return firmware_version_; }
     // The settings as the receiver last reported them.
     const RilvaneV4Settings& reported_settings() const { return reported_settings_; }
     const std::optional<AxisStatusMasks>& reported_status() const { return reported_status_; }
-    const CommandQueue& command_queue() const { return command_queue_; }
 
   private:
-    RilvaneV4Device() = default;
+    RilvaneV4Device(IdentifiedLink link, std::string_view port_name, SerialBaudRate baud);
 
     platform::Result<RilvaneV4Message, SerialError> idle_step();
     platform::Result<RilvaneV4Message, SerialError> decode(std::string_view raw);
     platform::Result<RilvaneV4Message, SerialError> decode_reply(std::string_view line);
 
-    std::unique_ptr<platform::serial::Port> port_;
-    ReceiveBuffer receive_buffer_;
-    CommandQueue command_queue_;
-    std::string port_name_;
-    SerialBaudRate baud_{};
-    std::string firmware_version_;
     RilvaneV4Settings reported_settings_;
     std::optional<AxisStatusMasks> reported_status_;
     unsigned idle_polls_ = 0;
