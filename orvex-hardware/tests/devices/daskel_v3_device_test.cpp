@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/device_scripts.hpp"
+#include "devices/fake_opening.hpp"
 #include "devices/poll_expect.hpp"
 #include "support/fake_serial.hpp"
 
@@ -23,7 +24,6 @@ using namespace orvex_hardware::devices;
 using namespace orvex_hardware::devices::daskel_v3;
 using namespace orvex_hardware::devices::test;
 using orvex_hardware::testing::FakeDevice;
-using orvex_hardware::testing::FakeOpener;
 
 constexpr const char* port_name = "/dev/ttyUSB0";
 constexpr SerialBaudRate baud = SerialBaudRate::B19200;
@@ -36,22 +36,11 @@ std::shared_ptr<FakeDevice> multiplexer(const std::string& delimiter = "<tab>.",
 }
 
 platform::Result<DaskelV3Device, ConnectionError> open_on(std::shared_ptr<FakeDevice> device) {
-    FakeOpener opener;
-    opener.add_device(port_name, std::move(device));
-    return DaskelV3Device::open(opener, port_name, baud);
+    return open_fake<DaskelV3Device>(std::move(device), port_name, baud);
 }
 
 DaskelV3Device opened(std::shared_ptr<FakeDevice> device) {
-    auto result = open_on(std::move(device));
-    if (!result) {
-        ADD_FAILURE() << debug_form(result.error());
-        std::abort();
-    }
-    return std::move(*result);
-}
-
-SerialError parse_error(const char* text) {
-    return SerialParseError{text};
+    return opened_fake<DaskelV3Device>(std::move(device), port_name, baud);
 }
 
 TEST(DaskelV3Open, AsksForEverySettingInOrderAndKeepsTheAnswers) {

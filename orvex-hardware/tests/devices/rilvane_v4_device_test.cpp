@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/device_scripts.hpp"
+#include "devices/fake_opening.hpp"
 #include "devices/poll_expect.hpp"
 #include "support/fake_serial.hpp"
 
@@ -37,18 +38,11 @@ std::shared_ptr<FakeDevice> receiver(const ReceiverReplies& replies = {}) {
 }
 
 platform::Result<RilvaneV4Device, ConnectionError> open_on(std::shared_ptr<FakeDevice> device) {
-    FakeOpener opener;
-    opener.add_device(port_name, std::move(device));
-    return RilvaneV4Device::open(opener, port_name, baud);
+    return open_fake<RilvaneV4Device>(std::move(device), port_name, baud);
 }
 
 RilvaneV4Device opened(std::shared_ptr<FakeDevice> device) {
-    auto result = open_on(std::move(device));
-    if (!result) {
-        ADD_FAILURE() << debug_form(result.error());
-        std::abort();
-    }
-    return std::move(*result);
+    return opened_fake<RilvaneV4Device>(std::move(device), port_name, baud);
 }
 
 std::vector<std::string> opening_commands() {
@@ -63,10 +57,6 @@ std::vector<std::string> opening_commands() {
     }
     commands.push_back("stat\n");
     return commands;
-}
-
-SerialError parse_error(const char* text) {
-    return SerialParseError{text};
 }
 
 TEST(RilvaneV4Open, AsksForEverySettingInOrderAndKeepsTheAnswers) {
