@@ -2,6 +2,7 @@
 
 #include "platform/log/log.hpp"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
