@@ -114,16 +114,12 @@ platform::Result<DaskelV3Message, SerialError> DaskelV3Device::poll() {
 }
 
 platform::Result<DaskelV3Message, SerialError> DaskelV3Device::idle_step() {
-    ++idle_polls_;
-    if (idle_polls_ == status_period) {
-        idle_polls_ = 0;
-        if (auto sent = detail::send_command(*port_, status_command); !sent) {
-            return platform::err(std::move(sent).error());
-        }
-    } else if (idle_polls_ % queue_period == 0) {
-        if (auto sent = send_next_queued_command(*port_, command_queue_); !sent) {
-            return platform::err(std::move(sent).error());
-        }
+    // The multiplexer is always asked: open made sure that it answers.
+    const bool ask_status = true;
+    if (auto sent = status_cadence_step(*port_, command_queue_, idle_polls_,
+                                        {queue_period, status_period, status_command}, ask_status);
+        !sent) {
+        return platform::err(std::move(sent).error());
     }
     return DaskelV3Message{message::Nothing{}};
 }

@@ -119,6 +119,22 @@ std::optional<platform::Result<shared_messages::Position, SerialError>> receiver
     return std::nullopt;
 }
 
+platform::Result<void, SerialError> status_cadence_step(platform::serial::Port& port,
+                                                        CommandQueue& queue, unsigned& idle_polls,
+                                                        const StatusCadence& cadence,
+                                                        bool ask_status) {
+    ++idle_polls;
+    if (idle_polls == cadence.status_period) {
+        idle_polls = 0;
+        return ask_status ? detail::send_command(port, cadence.status_command)
+                          : platform::Result<void, SerialError>{};
+    }
+    if (idle_polls % cadence.queue_period == 0) {
+        return send_next_queued_command(port, queue);
+    }
+    return {};
+}
+
 platform::Result<std::string, SerialError> unrecognized_text(std::string_view line) {
     auto text = string_from_utf8(line);
     if (!text) {

@@ -63,6 +63,19 @@ std::optional<platform::Result<shared_messages::Position, SerialError>> receiver
     std::string_view line, char delimiter, SerialRecordMarker record_marker, OutputMode mode,
     const PositionTexts& texts);
 
+// The idle cadence of the Rilvane V4 receiver and the Daskel V3 multiplexer, on the count of
+// idle polls: the status_period-th sends the status query (only when ask_status) and starts the
+// count again; of the others, every queue_period-th sends the next queued command.
+struct StatusCadence {
+    unsigned queue_period;
+    unsigned status_period;
+    std::string_view status_command;
+};
+platform::Result<void, SerialError> status_cadence_step(platform::serial::Port& port,
+                                                        CommandQueue& queue, unsigned& idle_polls,
+                                                        const StatusCadence& cadence,
+                                                        bool ask_status);
+
 // A line that no parser recognised, as text; its bytes must be UTF-8.
 platform::Result<std::string, SerialError> unrecognized_text(std::string_view line);
 

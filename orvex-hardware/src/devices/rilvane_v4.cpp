@@ -154,19 +154,12 @@ platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::poll() {
 }
 
 platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::idle_step() {
-    ++idle_polls_;
-    if (idle_polls_ == status_period) {
-        idle_polls_ = 0;
-        // Asking a receiver that never reported a status would only provoke an error line.
-        if (reported_status_) {
-            if (auto sent = detail::send_command(*port_, status_command); !sent) {
-                return platform::err(std::move(sent).error());
-            }
-        }
-    } else if (idle_polls_ % queue_period == 0) {
-        if (auto sent = send_next_queued_command(*port_, command_queue_); !sent) {
-            return platform::err(std::move(sent).error());
-        }
+    // Asking a receiver that never reported a status would only provoke an error line.
+    const bool ask_status = reported_status_.has_value();
+    if (auto sent = status_cadence_step(*port_, command_queue_, idle_polls_,
+                                        {queue_period, status_period, status_command}, ask_status);
+        !sent) {
+        return platform::err(std::move(sent).error());
     }
     return RilvaneV4Message{message::Nothing{}};
 }
