@@ -112,18 +112,18 @@ class HardwareTask {
             co_return;
         }
         co_await state::set_connected_device(*state, std::move(port));
-        co_await std::visit(
-            Overloaded{
-                [&](const reported_status::RilvaneV3&) { return set_all_axes_connected(*state); },
-                [&](const reported_status::RilvaneV4& v4) {
-                    return v4.masks ? apply_rilvane_v4_status(*state, *v4.masks)
-                                    : set_all_axes_connected(*state);
-                },
-                [&](const reported_status::DaskelV3& daskel) {
-                    return apply_daskel_v3_status(*state, daskel.status);
-                },
+        // Named, not a temporary in the co_await: g++ 12 mishandles those.
+        const auto first_statuses = Overloaded{
+            [&](const reported_status::RilvaneV3&) { return set_all_axes_connected(*state); },
+            [&](const reported_status::RilvaneV4& v4) {
+                return v4.masks ? apply_rilvane_v4_status(*state, *v4.masks)
+                                : set_all_axes_connected(*state);
             },
-            status);
+            [&](const reported_status::DaskelV3& daskel) {
+                return apply_daskel_v3_status(*state, daskel.status);
+            },
+        };
+        co_await std::visit(first_statuses, status);
     }
 
     asio::awaitable<void> disconnect_device() {
