@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/auto_settings.hpp"
 #include "devices/device_scripts.hpp"
 #include "devices/fake_opening.hpp"
 #include "devices/poll_expect.hpp"
@@ -280,21 +281,13 @@ TEST(DaskelV3WriteSettings, QueuesTheSetCommandsInOrder) {
     const DaskelV3Settings before = device.reported_settings();
 
     // The defaults of auto-configuration, with the third axis set apart.
-    DaskelV3Settings settings;
-    settings.axis_settings.fill({1.0, DisplayResolution::Resolution4,
-                                 EncoderSensitivity::Sensitivity1, ReportedUnits::Millimeters,
-                                 ScaleDirection::Direction0, LongScaleUsage::Disabled});
+    DaskelV3Settings settings = daskel_v3_auto_settings();
     settings.axis_settings[2] = {4.999995,
                                  DisplayResolution::Resolution0,
                                  EncoderSensitivity::Sensitivity3,
                                  ReportedUnits::Inches,
                                  ScaleDirection::Direction1,
                                  LongScaleUsage::Enabled};
-    settings.terminator = Terminator::CrLf;
-    settings.output_mode = OutputMode::Mode3;
-    settings.delimiter = Delimiter::Tab;
-    settings.echo_mode = EchoMode::On;
-    settings.record_marker = SerialRecordMarker::Off;
     device.write_settings(settings);
 
     const std::vector<std::string> expected{

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/auto_settings.hpp"
 #include "devices/device_scripts.hpp"
 #include "orvex_hardware/devices/daskel_v3.hpp"
 #include "orvex_hardware/devices/rilvane_v3.hpp"
@@ -117,22 +118,7 @@ TEST(PtyDevices, RilvaneV4) {
     EXPECT_EQ(positions.seen[2].axis_index, 0);
     EXPECT_DOUBLE_EQ(positions.seen[2].metres, 0.003);
 
-    RilvaneV4Settings defaults;
-    defaults.axis_settings.fill(RilvaneV4AxisSettings{
-        1.0,
-        {KeyboardDelimiter::Enter, KeyboardDelimiter::None, KeyboardDelimiter::None},
-        DisplayResolution::Resolution3,
-        ReportedUnits::DroDefined,
-        OutputPort::SerialAndKeyboard,
-        ScaleDirection::Direction0,
-        LongScaleUsage::Disabled});
-    defaults.terminator = Terminator::CrLf;
-    defaults.output_mode = OutputMode::Mode3;
-    defaults.keyboard_output_mode = KeyboardOutputMode::Mode0;
-    defaults.delimiter = Delimiter::Tab;
-    defaults.echo_mode = EchoMode::On;
-    defaults.record_marker = SerialRecordMarker::Off;
-    device.write_settings(defaults);
+    device.write_settings(test::rilvane_v4_auto_settings());
     const std::vector<std::string> expected = queued_set_commands(device.command_queue());
     ASSERT_EQ(expected.size(), 78u);
     ASSERT_TRUE(poll_until(device, std::ref(positions), [&] {
@@ -169,16 +155,7 @@ TEST(PtyDevices, DaskelV3) {
     EXPECT_EQ(positions.seen[1].axis_index, 0);
     EXPECT_DOUBLE_EQ(positions.seen[1].metres, 0.0889);
 
-    DaskelV3Settings defaults;
-    defaults.axis_settings.fill(DaskelV3AxisSettings{
-        1.0, DisplayResolution::Resolution4, EncoderSensitivity::Sensitivity1,
-        ReportedUnits::Millimeters, ScaleDirection::Direction0, LongScaleUsage::Disabled});
-    defaults.terminator = Terminator::CrLf;
-    defaults.output_mode = OutputMode::Mode3;
-    defaults.delimiter = Delimiter::Tab;
-    defaults.echo_mode = EchoMode::On;
-    defaults.record_marker = SerialRecordMarker::Off;
-    device.write_settings(defaults);
+    device.write_settings(test::daskel_v3_auto_settings());
     const std::vector<std::string> expected = queued_set_commands(device.command_queue());
     ASSERT_EQ(expected.size(), 23u);
     ASSERT_TRUE(poll_until(device, std::ref(positions), [&] {
@@ -222,16 +199,7 @@ TEST(PtyDevices, RilvaneV3) {
     EXPECT_EQ(positions.seen[1].axis_index, 3);
     EXPECT_DOUBLE_EQ(positions.seen[1].metres, -0.001);
 
-    RilvaneV3Settings defaults;
-    defaults.echo_mode = EchoMode::On;
-    defaults.record_marker = SerialRecordMarker::Off;
-    defaults.axis_settings.fill(RilvaneV3AxisSettings{
-        ScaleDirection::Direction0, LongScaleUsage::Disabled, ReportedUnits::Millimeters});
-    defaults.output_mode = OutputMode::Mode3;
-    defaults.terminator = Terminator::CrLf;
-    defaults.delimiter = '\t';
-    defaults.rf_channel = RfChannel::Channel0;
-    device.write_settings(defaults);
+    device.write_settings(test::rilvane_v3_auto_settings());
     const std::vector<std::string> expected = queued_set_commands(device.command_queue());
     ASSERT_EQ(expected.size(), 30u);
     ASSERT_TRUE(poll_until(device, seen, [&] {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/auto_settings.hpp"
 #include "devices/device_scripts.hpp"
 #include "devices/fake_opening.hpp"
 #include "devices/poll_expect.hpp"
@@ -353,16 +354,7 @@ TEST(RilvaneV3WriteSettings, QueuesTheSetCommandsInOrder) {
     const RilvaneV3Settings before = device.settings();
 
     // The defaults of auto-configuration.
-    RilvaneV3Settings settings;
-    settings.echo_mode = EchoMode::On;
-    settings.record_marker = SerialRecordMarker::Off;
-    settings.axis_settings.fill(RilvaneV3AxisSettings{
-        ScaleDirection::Direction0, LongScaleUsage::Disabled, ReportedUnits::Millimeters});
-    settings.output_mode = OutputMode::Mode3;
-    settings.terminator = Terminator::CrLf;
-    settings.delimiter = '\t';
-    settings.rf_channel = RfChannel::Channel0;
-    device.write_settings(settings);
+    device.write_settings(rilvane_v3_auto_settings());
 
     std::vector<std::string> expected{"O 3\r", "D \t\r", "E 1\r", "M 0\r", "T 0\r", "F  0\r"};
     for (int n = 1; n <= 8; ++n) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/auto_settings.hpp"
 #include "devices/device_scripts.hpp"
 #include "devices/fake_opening.hpp"
 #include "devices/poll_expect.hpp"
@@ -424,23 +425,7 @@ TEST(RilvaneV4WriteSettings, QueuesTheSetCommandsInOrder) {
     const RilvaneV4Settings before = device.reported_settings();
 
     // The defaults of auto-configuration.
-    RilvaneV4Settings settings;
-    for (RilvaneV4AxisSettings& axis : settings.axis_settings) {
-        axis = RilvaneV4AxisSettings{
-            1.0,
-            {KeyboardDelimiter::Enter, KeyboardDelimiter::None, KeyboardDelimiter::None},
-            DisplayResolution::Resolution3,
-            ReportedUnits::DroDefined,
-            OutputPort::SerialAndKeyboard,
-            ScaleDirection::Direction0,
-            LongScaleUsage::Disabled};
-    }
-    settings.terminator = Terminator::CrLf;
-    settings.output_mode = OutputMode::Mode3;
-    settings.keyboard_output_mode = KeyboardOutputMode::Mode0;
-    settings.delimiter = Delimiter::Tab;
-    settings.echo_mode = EchoMode::On;
-    settings.record_marker = SerialRecordMarker::Off;
+    RilvaneV4Settings settings = rilvane_v4_auto_settings();
     // One axis apart, to see where each axis's values go.
     settings.axis_settings[6] = RilvaneV4AxisSettings{
         0.123456,
