@@ -1,0 +1,5 @@
+scalvue_add_test(scalvue_lib_tests
+  SOURCES
+    lib/tests/data_directory_test.cpp
+    lib/tests/abort_startup_test.cpp
+  LIBS orvex_scalvue_lib)

@@ -1,0 +1,143 @@
+#include "support/system_run.hpp"
+
+#include "commands/dispatch.hpp"
+#include "events/payloads.hpp"
+#include "hardware/hardware_state.hpp"
+#include "platform/shell/invocation.hpp"
+#include "tasks/tasks.hpp"
+
+#include <thread>
+#include <utility>
+
+namespace scalvue::integration {
+
+namespace {
+
+// The page the app sees: the recording first, then the observer.
+class TeePage final : public platform::shell::PageSink {
+  public:
+    TeePage(std::shared_ptr<FakePageSink> recorder,
+            std::shared_ptr<platform::shell::PageSink> observer)
+        : recorder_(std::move(recorder)), observer_(std::move(observer)) {}
+
+    platform::Result<void, std::string> send_event(std::string_view name,
+                                                   std::string json) override {
+        if (observer_) {
+            (void)observer_->send_event(name, json);
+        }
+        return recorder_->send_event(name, std::move(json));
+    }
+    platform::Result<void, std::string> send_channel(std::uint32_t id, std::string json) override {
+        if (observer_) {
+            (void)observer_->send_channel(id, json);
+        }
+        return recorder_->send_channel(id, std::move(json));
+    }
+    platform::Result<void, std::string> settle(std::uint64_t call_id, bool ok,
+                                               std::string json) override {
+        if (observer_) {
+            (void)observer_->settle(call_id, ok, json);
+        }
+        return recorder_->settle(call_id, ok, std::move(json));
+    }
+
+  private:
+    std::shared_ptr<FakePageSink> recorder_;
+    std::shared_ptr<platform::shell::PageSink> observer_;
+};
+
+}  // namespace
+
+bool eventually(const std::function<bool()>& condition, std::chrono::steady_clock::duration guard) {
+    const auto deadline = std::chrono::steady_clock::now() + guard;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+SystemRun::SystemRun(lib::StartupOptions options,
+                     std::shared_ptr<platform::shell::PageSink> observer) {
+    app_.emplace(platform::shell::AppHandle::create(
+        std::make_shared<TeePage>(page_, std::move(observer)), workers_.executor(), blocking_));
+    app_->mount_events(events::change_event_table());
+    app_->manage(std::make_shared<tasks::Tasks>());
+    app_->spawn_task(lib::initialize_app(*app_, std::move(options)));
+}
+
+SystemRun::~SystemRun() {
+    // A device that is still open keeps the hardware task emitting; the app must not end in
+    // the middle of one of its emits.
+    if (app_->try_state<hardware::SharedHardwareState>()) {
+        const auto before = event_count("connected-port-changed");
+        (void)invoke("disconnect_from_port");
+        (void)eventually([&] { return event_count("connected-port-changed") > before; });
+    }
+    app_.reset();
+    workers_.stop();
+}
+
+bool SystemRun::wait_until_started() const {
+    return eventually([&] { return app_->try_state<hardware::SharedHardwareState>() != nullptr; });
+}
+
+std::uint64_t SystemRun::start(std::string command, nlohmann::json args) {
+    const std::uint64_t id = ++next_call_id_;
+    platform::shell::Responder responder(app_->page_sink(), id, command);
+    platform::shell::dispatch_invocation(
+        &commands::dispatch_command,
+        platform::shell::Invocation{std::move(command), std::move(args), std::move(responder),
+                                    *app_});
+    return id;
+}
+
+std::optional<FakePageSink::Settle> SystemRun::await_settle(std::uint64_t call_id) const {
+    return page_->wait_for_settle(call_id, kGuard);
+}
+
+std::optional<nlohmann::json> SystemRun::invoke(std::string command, nlohmann::json args) {
+    const auto settled = await_settle(start(std::move(command), std::move(args)));
+    if (!settled || !settled->ok) {
+        return std::nullopt;
+    }
+    return nlohmann::json::parse(settled->json);
+}
+
+std::optional<nlohmann::json> SystemRun::next_event(std::string_view name) {
+    auto cursor = event_cursors_.find(name);
+    if (cursor == event_cursors_.end()) {
+        cursor = event_cursors_.emplace(std::string(name), 0).first;
+    }
+    std::optional<nlohmann::json> found;
+    (void)eventually([&] {
+        const auto events = page_->events();
+        std::size_t seen = 0;
+        for (const auto& event : events) {
+            if (event.name != name) {
+                continue;
+            }
+            if (seen++ == cursor->second) {
+                found = nlohmann::json::parse(event.json);
+                return true;
+            }
+        }
+        return false;
+    });
+    if (found) {
+        ++cursor->second;
+    }
+    return found;
+}
+
+std::size_t SystemRun::event_count(std::string_view name) const {
+    std::size_t count = 0;
+    for (const auto& event : page_->events()) {
+        count += event.name == name ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace scalvue::integration

@@ -1,0 +1,79 @@
+#pragma once
+
+// One run of the native side, composed as the program composes it at start-up: the worker and
+// blocking pools, a recording page, the app with the change events mounted and the task registry
+// managed (the builder's part), and the start-up task spawned (the setup hook's part). The page's
+// side is played by invoking commands through the shell's dispatch and reading what reached the
+// page. Waits are bounded by a generous guard that only turns a hang into a failure.
+
+#include "lib/initialize_app.hpp"
+#include "platform/runtime/blocking_pool.hpp"
+#include "platform/runtime/worker_pool.hpp"
+#include "platform/shell/app_handle.hpp"
+#include "platform/shell/page_sink.hpp"
+#include "platform/shell/testing/fake_page_sink.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace scalvue::integration {
+
+inline constexpr std::chrono::seconds kGuard{20};
+
+using platform::shell::testing::FakePageSink;
+
+// Polls `condition` every few milliseconds; false when the guard passed first.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::steady_clock::duration guard = kGuard);
+
+class SystemRun {
+  public:
+    // `observer`, when given, also sees everything sent to the page (after the recording).
+    explicit SystemRun(lib::StartupOptions options,
+                       std::shared_ptr<platform::shell::PageSink> observer = nullptr);
+    // Disconnects the device, when the start-up got that far, so that the hardware task is idle;
+    // then ends the app and the pools.
+    ~SystemRun();
+    SystemRun(const SystemRun&) = delete;
+    SystemRun& operator=(const SystemRun&) = delete;
+
+    // True once the start-up has registered its last state.
+    bool wait_until_started() const;
+
+    // Starts a command as the page would; returns the call's id.
+    std::uint64_t start(std::string command, nlohmann::json args = nlohmann::json::object());
+    // The call's reply; nullopt when none came within the guard.
+    std::optional<FakePageSink::Settle> await_settle(std::uint64_t call_id) const;
+    // The resolved value of the call; nullopt when it was rejected or not answered.
+    std::optional<nlohmann::json> invoke(std::string command,
+                                         nlohmann::json args = nlohmann::json::object());
+
+    // The payload of the next event named `name`: events of each name are taken in the order
+    // they reached the page, one per call. Nullopt when none came within the guard.
+    std::optional<nlohmann::json> next_event(std::string_view name);
+    // How many events named `name` have reached the page so far.
+    std::size_t event_count(std::string_view name) const;
+
+    FakePageSink& page() const { return *page_; }
+    const platform::shell::AppHandle& app() const { return *app_; }
+
+  private:
+    // Declared first, so it outlives the threads that post to it.
+    platform::runtime::BlockingPool blocking_{2};
+    platform::runtime::WorkerPool workers_{4};
+    std::shared_ptr<FakePageSink> page_ = std::make_shared<FakePageSink>();
+    std::optional<platform::shell::AppHandle> app_;
+    std::atomic<std::uint64_t> next_call_id_{0};
+    std::map<std::string, std::size_t, std::less<>> event_cursors_;
+};
+
+}  // namespace scalvue::integration
