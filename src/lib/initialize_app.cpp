@@ -68,10 +68,10 @@ platform::Result<Restored, std::string> restore(const platform::shell::AppHandle
 }  // namespace
 
 asio::awaitable<void> initialize_app(platform::shell::AppHandle app, StartupOptions options) {
-    const platform::shell::AppHandle& handle = app;
-    const StartupOptions& given = options;
-    auto restored = co_await platform::runtime::run_blocking(
-        app.blocking_pool(), [&handle, &given] { return restore(handle, given); });
+    // References only: g++ 12 destroys a coroutine argument with a destructor twice when it is
+    // a temporary inside a co_await.
+    auto restored = co_await platform::runtime::run_blocking(app.blocking_pool(),
+                                                             [&] { return restore(app, options); });
     if (!restored) {
         abort_startup(options.fatal, restored.error());
         co_return;
