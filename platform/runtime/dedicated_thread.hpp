@@ -18,6 +18,7 @@ class DedicatedThread {
     DedicatedThread& operator=(const DedicatedThread&) = delete;
 
     asio::any_io_executor executor();
+    bool running_in_this_thread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
     // Stops the io_context and joins the thread. Must not be called from the thread itself.
     void stop();

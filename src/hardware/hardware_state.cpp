@@ -4,6 +4,7 @@
 #include "hardware/serial_device_backend.hpp"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace scalvue::hardware {
@@ -32,10 +33,18 @@ asio::awaitable<SendResult> send(SharedHardwareState& hardware, HardwareMessage 
 }  // namespace
 
 HardwareThread::~HardwareThread() {
-    if (task_) {
-        task_->wait();
+    const bool on_own_thread = thread_->running_in_this_thread();
+    auto wait_and_stop = [task = std::move(task_), thread = std::move(thread_)] {
+        if (task) {
+            task->wait();
+        }
+        thread->stop();
+    };
+    if (on_own_thread) {
+        std::thread(std::move(wait_and_stop)).detach();
+    } else {
+        wait_and_stop();
     }
-    thread_.stop();
 }
 
 std::shared_ptr<SharedHardwareState> start_hardware(platform::shell::AppHandle app) {

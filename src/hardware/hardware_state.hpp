@@ -31,7 +31,9 @@ inline constexpr std::size_t kHardwareQueueCapacity = 16;
 using SendResult = platform::Result<void, platform::runtime::SendError<HardwareMessage>>;
 
 // The thread the hardware task runs on. It outlives the task: when it is destroyed it first
-// waits for the task to end (which it does once its queue is closed), then stops.
+// waits for the task to end (which it does once its queue is closed), then stops. When the task
+// itself drops the last reference (the app can end inside one of its emits), it cannot wait for
+// itself: a short-lived thread then does the waiting and the stopping.
 class HardwareThread {
   public:
     HardwareThread() = default;
@@ -39,11 +41,12 @@ class HardwareThread {
     HardwareThread(const HardwareThread&) = delete;
     HardwareThread& operator=(const HardwareThread&) = delete;
 
-    asio::any_io_executor executor() { return thread_.executor(); }
+    asio::any_io_executor executor() { return thread_->executor(); }
     void hold(platform::runtime::TaskHandle task) { task_.emplace(std::move(task)); }
 
   private:
-    platform::runtime::DedicatedThread thread_;
+    std::unique_ptr<platform::runtime::DedicatedThread> thread_ =
+        std::make_unique<platform::runtime::DedicatedThread>();
     std::optional<platform::runtime::TaskHandle> task_;
 };
 

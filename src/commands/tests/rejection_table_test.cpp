@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       not_managed("hardware", "poll_available_ports"), Managed::TasksOnly},
         RejectionCase{"tasks_before_id", "stop_task", R"({"id": -1})",
                       not_managed("tasks", "stop_task"), Managed::None}),
-    [](const auto& info) { return info.param.label; });
+    [](const auto& test_info) { return test_info.param.label; });
 
 using UnusualPayloads = HardwareFixture;
 
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"axis":4,"fractional_mode":"16ths_simplified"})"},
         AcceptedCase{"three_decimals_for_millimetres", "update_axis_precision",
                      R"({"axisIndex": 5, "precision": "3dp"})", R"({"axis":5,"precision":"3dp"})"}),
-    [](const auto& info) { return info.param.label; });
+    [](const auto& test_info) { return test_info.param.label; });
 
 }  // namespace
 }  // namespace scalvue::commands::tests

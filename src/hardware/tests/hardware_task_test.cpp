@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Daskel V3 connection successful",
                                  {Connected{true}, Connected{false}, Connected{true}, AxisStatus{},
                                   AxisStatus{}, AxisStatus{}, AxisStatus{}, AxisStatus{}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 struct FailureCase {
     DeviceFamily family;
@@ -366,6 +366,37 @@ TEST(HardwareLifetime, AnAppThatHoldsItsHardwareStateCanStillEnd) {
         ASSERT_TRUE(emitter.emit(events::NumberAxesShownChanged{1}));
     }
     // The last handle is gone, so the app is, and with it the hardware state and its task.
+    EXPECT_FALSE(emitter.emit(events::NumberAxesShownChanged{1}));
+}
+
+// The app can end on the hardware thread: a native listener drops the last outside handle while
+// the task emits, so the emit's own handle is the last one. The task must not wait for itself.
+TEST(HardwareLifetime, AnAppEndingInsideAnEmitOfTheTaskStillEnds) {
+    platform::runtime::WorkerPool workers{2};
+    platform::runtime::BlockingPool blocking{1};
+    auto backend = std::make_shared<FakeDeviceBackend>();
+    backend->accept("COM3", reported_status::RilvaneV3{});
+    platform::shell::Emitter emitter;
+    {
+        auto app = std::make_shared<std::optional<platform::shell::AppHandle>>(
+            platform::shell::AppHandle::create(
+                std::make_shared<platform::shell::testing::FakePageSink>(), workers.executor(),
+                blocking));
+        emitter = (*app)->emitter();
+        (*app)->mount_events(events::change_event_table());
+        (*app)->manage(std::make_shared<state::SharedAppState>(
+            state::AppState{state::default_axes(), emitter, std::nullopt, std::nullopt, 8}));
+        auto hardware = start_hardware(**app, backend);
+        (*app)->manage(hardware);
+        (*app)->listen("connected-port-changed", [app](const std::string&) { app->reset(); });
+        const DevicePort port = DevicePort::rilvane_v3("COM3", SerialBaudRate::B9600, "3.4");
+        ASSERT_TRUE(scalvue::testing::run_sync(workers.executor(), connect_port(*hardware, port)));
+    }
+    // The queue closed with the app, so the task ends and closes its device.
+    EXPECT_TRUE(eventually([&] {
+        const auto device_events = backend->device_events();
+        return !device_events.empty() && device_events.back().kind == Kind::Close;
+    }));
     EXPECT_FALSE(emitter.emit(events::NumberAxesShownChanged{1}));
 }
 

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "12.5\tMM\t1", R"({"axis":0,"linear":12.5,"angular":null})",
                 std::vector<AxisStatus>(8, Connected{true}), rilvane_v3_defaults}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(PtyHardwareTest, AScannedPortConnectsByItsExactNameAndReconnects) {
     start(pty_script(scripts::daskel_v3_script(), "\n"));
