@@ -27,11 +27,12 @@ constexpr std::array<std::string_view, 13> kAxesColumns = {
     "fractional_mode",
 };
 
-// The CREATE TABLE text of table `name`, or none when there is no such table.
+// The CREATE TABLE text of table `name`, or none when there is no such table. Names are matched
+// as SQLite resolves them, without regard to ASCII case.
 platform::Result<std::optional<std::string>, Error> table_sql(Connection& connection,
                                                               std::string_view name) {
-    auto statement =
-        connection.prepare("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?");
+    auto statement = connection.prepare(
+        "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");
     if (!statement) {
         return err(std::move(statement).error());
     }
@@ -124,7 +125,8 @@ platform::Result<std::optional<std::int64_t>, Error> read_schema_level(Connectio
     if (!fault) {
         return err(std::move(fault).error());
     }
-    if (*fault) {
+    // A view of that name has the columns but is no table of ours.
+    if (*fault || !*app_config || !*axes) {
         return Level();
     }
     // Migrations 3 and 4 only widen the CHECK lists of `axes`.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <utility>
 
 #include "migrations/migrations.hpp"
 #include "persistence/queries.hpp"
@@ -124,10 +125,23 @@ void make_unrecorded_version_2(const std::filesystem::path& path) {
     Peek peek(path);
     peek.run(migrations::all()[0].sql + migrations::all()[1].sql);
 }
+// Table names are case-blind in SQLite: a table created as AXES is the table axes.
+void make_unrecorded_version_2_with_upper_case_name(const std::filesystem::path& path) {
+    std::string initial = migrations::all()[0].sql;
+    const std::string create = "CREATE TABLE axes";
+    initial.replace(initial.find(create), create.size(), "CREATE TABLE AXES");
+    Peek peek(path);
+    peek.run(initial + migrations::all()[1].sql);
+}
 
 TEST(OpenDatabase, VersionTwoFileMigratesToFourKeepingEveryValue) {
-    for (auto make : {&make_recorded_version_2, &make_unrecorded_version_2}) {
-        SCOPED_TRACE(make == &make_recorded_version_2 ? "recorded" : "unrecorded");
+    const std::pair<const char*, void (*)(const std::filesystem::path&)> kinds[] = {
+        {"recorded", &make_recorded_version_2},
+        {"unrecorded", &make_unrecorded_version_2},
+        {"unrecorded, table named in upper case", &make_unrecorded_version_2_with_upper_case_name},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
         TempDir dir;
         const auto path = dir / "app.db";
         make(path);
@@ -201,6 +215,18 @@ TEST(OpenDatabase, RefusedOrForeignFileIsMovedAsideWholeAndAFreshOneTakesItsPlac
              Peek(path).run(
                  "CREATE TABLE axes (id INTEGER, label TEXT); "
                  "CREATE TABLE app_config (k, v);");
+         },
+         "the database holds a schema that no known migration made"},
+        {"view in place of a table",
+         [](const std::filesystem::path& path) {
+             Peek(path).run(
+                 "CREATE TABLE app_config (key TEXT PRIMARY KEY NOT NULL, value TEXT);"
+                 "CREATE VIEW axes AS SELECT 0 AS axis_index, 'X' AS name, 0.0 AS linear_offset, "
+                 "0.0 AS linear_datum_preset, 1.0 AS linear_scale, "
+                 "NULL AS linear_angle_gage_pivot_distance, 0.0 AS axial_offset, "
+                 "90.0 AS axial_datum_preset, 1.0 AS axial_scale, "
+                 "215.9 AS axial_angle_gage_pivot_distance, 'in' AS units, '3dp' AS precision, "
+                 "'decimal' AS fractional_mode;");
          },
          "the database holds a schema that no known migration made"},
         {"not a database",
