@@ -3,7 +3,9 @@
 #include "commands/dispatch.hpp"
 #include "events/payloads.hpp"
 #include "hardware/hardware_state.hpp"
+#include "platform/runtime/spawn.hpp"
 #include "platform/shell/invocation.hpp"
+#include "state/app_state.hpp"
 #include "tasks/tasks.hpp"
 
 #include <thread>
@@ -69,12 +71,22 @@ SystemRun::SystemRun(lib::StartupOptions options,
 }
 
 SystemRun::~SystemRun() {
-    // A device that is still open keeps the hardware task emitting; the app must not end in
-    // the middle of one of its emits.
+    // A device that is still open keeps the hardware task emitting, and a disconnect makes it
+    // emit nine more events. The app must not end inside one of those emits: it would then end on
+    // the hardware thread, after the pools it posts to are gone.
     if (app_->try_state<hardware::SharedHardwareState>()) {
-        const auto before = event_count("connected-port-changed");
+        const auto statuses_before = event_count("axis-status-changed");
         (void)invoke("disconnect_from_port");
-        (void)eventually([&] { return event_count("connected-port-changed") > before; });
+        (void)eventually([&] {
+            return event_count("axis-status-changed") >= statuses_before + state::kAxisCount;
+        });
+        if (auto app_state = app_->try_state<state::SharedAppState>()) {
+            // The task emits under the state's write lock, so a reader gets in only once it has
+            // left its last emit.
+            platform::runtime::spawn(workers_.executor(), [app_state]() -> asio::awaitable<void> {
+                (void)co_await app_state->read();
+            }).wait();
+        }
     }
     app_.reset();
     workers_.stop();
