@@ -16,7 +16,6 @@ target_sources(orvex_hardware PRIVATE
 
 scalvue_add_test(orvex_hardware_devices_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/device_scripts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/number_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/rilvane_v4_parsers_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../tests/devices/daskel_v3_parsers_test.cpp

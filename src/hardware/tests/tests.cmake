@@ -16,8 +16,6 @@ scalvue_add_test(scalvue_hardware_tests
 
 # Scripted devices on pseudo-terminals; the device scripts are the device library's own.
 scalvue_add_test(scalvue_hardware_pty_tests
-  SOURCES
-    hardware/tests/pty_hardware_test.cpp
-    ${PROJECT_SOURCE_DIR}/orvex-hardware/tests/devices/device_scripts.cpp
+  SOURCES hardware/tests/pty_hardware_test.cpp
   LIBS orvex_scalvue_lib scalvue_hardware_testing orvex_hardware_testing platform_shell_testing
        fmt::fmt)
