@@ -1,16 +1,39 @@
 #include "orvex_hardware/devices/daskel_v3.hpp"
 
-#include <fmt/format.h>
+#include <tuple>
 
 #include "device_open.hpp"
 #include "orvex_hardware/devices/daskel_v3_parsers.hpp"
 #include "orvex_hardware/devices/number.hpp"
 #include "poll_lines.hpp"
 #include "reply_decoder.hpp"
+#include "setting_table.hpp"
+#include "setting_writer.hpp"
 
 namespace orvex_hardware::devices::daskel_v3 {
 
 namespace {
+
+using Axis = DaskelV3AxisSettings;
+
+// The multiplexer's settings, walked as setting_table.hpp says.
+constexpr std::tuple kDeviceRows{
+    device_row<message::EchoMode>("e", "E", parse_echo_mode, &DaskelV3Settings::echo_mode),
+    device_row<message::OutputMode>("o", "O", parse_output_mode, &DaskelV3Settings::output_mode),
+    device_row<message::Delimiter>("d", "D", parse_delimiter, &DaskelV3Settings::delimiter),
+    device_row<message::SerialRecordMarker>("m", "M", parse_record_marker,
+                                            &DaskelV3Settings::record_marker),
+    device_row<message::Terminator>("t", "T", parse_terminator, &DaskelV3Settings::terminator),
+};
+constexpr std::tuple kAxisRows{
+    axis_row("u", "U", parse_units, &Axis::reported_units),
+    axis_row("s", "S", parse_scale_direction, &Axis::scale_direction),
+    axis_row("g", "G", parse_long_scale_usage, &Axis::long_scale_usage),
+    axis_row<LinearMultiplier>("lm", "LM", parse_linear_multiplier, &Axis::linear_multiplier,
+                               format_linear_multiplier),
+    axis_row("dr", "DR", parse_display_resolution, &Axis::display_resolution),
+    axis_row("es", "ES", parse_encoder_sensitivity, &Axis::encoder_sensitivity),
+};
 
 constexpr PositionTexts position_texts{"Invalid axis index string", "Invalid axis index", '3'};
 
@@ -78,20 +101,8 @@ platform::Result<DaskelV3Device, ConnectionError> DaskelV3Device::open(
     DaskelV3Settings settings;
     std::uint8_t status = 0;
     SettingReader reader(*link, LF, port_name, baud);
-    reader.read("e\n", parse_echo_mode, settings.echo_mode)
-        .read("o\n", parse_output_mode, settings.output_mode)
-        .read("d\n", parse_delimiter, settings.delimiter)
-        .read("m\n", parse_record_marker, settings.record_marker)
-        .read("t\n", parse_terminator, settings.terminator);
-    for (unsigned n = 1; n <= axis_count; ++n) {
-        DaskelV3AxisSettings& axis = settings.axis_settings[n - 1];
-        reader.read(fmt::format("u {}\n", n), parse_units, axis.reported_units)
-            .read(fmt::format("s {}\n", n), parse_scale_direction, axis.scale_direction)
-            .read(fmt::format("g {}\n", n), parse_long_scale_usage, axis.long_scale_usage)
-            .read(fmt::format("lm {}\n", n), parse_linear_multiplier, axis.linear_multiplier)
-            .read(fmt::format("dr {}\n", n), parse_display_resolution, axis.display_resolution)
-            .read(fmt::format("es {}\n", n), parse_encoder_sensitivity, axis.encoder_sensitivity);
-    }
+    reader.read_device(kDeviceRows, settings);
+    reader.read_axes(kAxisRows, settings.axis_settings);
     // Unlike the receivers, a multiplexer must answer the status query.
     reader.read(status_command, parse_axis_status, status);
     if (reader.failure()) {
@@ -151,48 +162,21 @@ platform::Result<DaskelV3Message, SerialError> DaskelV3Device::decode(std::strin
 }
 
 platform::Result<DaskelV3Message, SerialError> DaskelV3Device::decode_reply(std::string_view line) {
-    DaskelV3Settings& settings = reported_settings_;
-    auto& axes = settings.axis_settings;
-    using Axis = DaskelV3AxisSettings;
     return ReplyDecoder<DaskelV3Message, message::AxisSetting>(line)
         .reply(parse_axis_status,
                [this](std::uint8_t v) {
                    reported_status_ = v;
                    return message::StatusReport{v};
                })
-        .setting<message::EchoMode>(parse_echo_mode, settings.echo_mode)
-        .setting<message::OutputMode>(parse_output_mode, settings.output_mode)
-        .setting<message::Delimiter>(parse_delimiter, settings.delimiter)
-        .setting<message::SerialRecordMarker>(parse_record_marker, settings.record_marker)
-        .setting<message::Terminator>(parse_terminator, settings.terminator)
-        .axis_setting(parse_units, axes, &Axis::reported_units)
-        .axis_setting(parse_scale_direction, axes, &Axis::scale_direction)
-        .axis_setting(parse_long_scale_usage, axes, &Axis::long_scale_usage)
-        .axis_setting<LinearMultiplier>(parse_linear_multiplier, axes, &Axis::linear_multiplier)
-        .axis_setting(parse_display_resolution, axes, &Axis::display_resolution)
-        .axis_setting(parse_encoder_sensitivity, axes, &Axis::encoder_sensitivity)
+        .store_settings(kDeviceRows, reported_settings_)
+        .store_settings(kAxisRows, reported_settings_.axis_settings)
         .result();
 }
 
 void DaskelV3Device::write_settings(const DaskelV3Settings& settings) {
-    auto push = [this](std::string command) {
-        command.push_back('\n');
-        command_queue_.push_back(std::move(command));
-    };
-    push(fmt::format("E {}", command_digit(settings.echo_mode)));
-    push(fmt::format("O {}", command_digit(settings.output_mode)));
-    push(fmt::format("D {}", command_digit(settings.delimiter)));
-    push(fmt::format("M {}", command_digit(settings.record_marker)));
-    push(fmt::format("T {}", command_digit(settings.terminator)));
-    for (unsigned n = 1; n <= axis_count; ++n) {
-        const DaskelV3AxisSettings& axis = settings.axis_settings[n - 1];
-        push(fmt::format("U {} {}", n, command_digit(axis.reported_units)));
-        push(fmt::format("S {} {}", n, command_digit(axis.scale_direction)));
-        push(fmt::format("G {} {}", n, command_digit(axis.long_scale_usage)));
-        push(fmt::format("LM {} {}", n, format_linear_multiplier(axis.linear_multiplier)));
-        push(fmt::format("DR {} {}", n, command_digit(axis.display_resolution)));
-        push(fmt::format("ES {} {}", n, command_digit(axis.encoder_sensitivity)));
-    }
+    SettingWriter writer(command_queue_, LF);
+    writer.write_device(kDeviceRows, settings);
+    writer.write_axes(kAxisRows, settings.axis_settings);
 }
 
 }  // namespace orvex_hardware::devices::daskel_v3

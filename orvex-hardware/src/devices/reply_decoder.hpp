@@ -1,6 +1,7 @@
 #pragma once
 
-// The reply step of a poll: a family's reply parsers, tried on one line in the family's order.
+// The reply step of a poll: a family's reply parsers, tried on one line in the family's order
+// (its setting tables' rows in table order, and the parsers of replies that are not settings).
 // The first parser that recognises the line decides, with its value or with its error unchanged;
 // a line that none recognises is Unrecognized.
 
@@ -8,12 +9,12 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "orvex_hardware/devices/reply.hpp"
 #include "orvex_hardware/devices/shared_messages.hpp"
 #include "poll_lines.hpp"
+#include "setting_table.hpp"
 
 namespace orvex_hardware::devices {
 
@@ -21,14 +22,11 @@ namespace orvex_hardware::devices {
 template <class Message, class AxisSetting>
 class ReplyDecoder {
   public:
-    template <class Value>
-    using Parser = ParseResult<Value> (*)(std::string_view);
-
     explicit ReplyDecoder(std::string_view line) : line_(line) {}
 
     // A reply whose value becomes the message that on_value builds.
     template <class Value, class OnValue>
-    ReplyDecoder& reply(Parser<Value> parse, OnValue on_value) {
+    ReplyDecoder& reply(ReplyParser<Value> parse, OnValue on_value) {
         if (answer_) {
             return *this;
         }
@@ -41,37 +39,20 @@ class ReplyDecoder {
         return *this;
     }
 
-    // A setting reply that is only reported, as Report.
-    template <class Report, class Value>
-    ReplyDecoder& report(Parser<Value> parse) {
-        return reply(parse, [](Value v) { return Report{v}; });
+    // The replies of a setting table's rows, each stored and reported: a device setting in its
+    // field of `into` (the settings record), an axis setting in its field of the axis it names
+    // (`into` is then the array of axis settings) and reported as that axis's setting.
+    template <class Rows, class Into>
+    ReplyDecoder& store_settings(const Rows& rows, Into& into) {
+        for_each_row(rows, [&](const auto& row) { store_row(row, into); });
+        return *this;
     }
 
-    // A per-axis setting reply that is only reported.
-    template <class Value>
-    ReplyDecoder& report_axis(Parser<AxisValue<Value>> parse) {
-        return reply(parse, [](AxisValue<Value> v) { return AxisSetting{v.axis_index, v.value}; });
-    }
-
-    // A setting reply that is stored in `field` and reported as Report.
-    template <class Report, class Value>
-    ReplyDecoder& setting(Parser<Value> parse, Value& field) {
-        return reply(parse, [&field](Value v) {
-            field = v;
-            return Report{v};
-        });
-    }
-
-    // A per-axis setting reply that is stored in the `field` of the axis it names and reported as
-    // that axis's setting. Kind is the setting's kind where it is not the value's own type.
-    template <class Kind = void, class Value, class AxisSettings, std::size_t N>
-    ReplyDecoder& axis_setting(Parser<AxisValue<Value>> parse, std::array<AxisSettings, N>& axes,
-                               Value AxisSettings::*field) {
-        using Reported = std::conditional_t<std::is_void_v<Kind>, Value, Kind>;
-        return reply(parse, [&axes, field](AxisValue<Value> v) {
-            axes[v.axis_index].*field = v.value;
-            return AxisSetting{v.axis_index, Reported{v.value}};
-        });
+    // The replies of a setting table's rows, only reported.
+    template <class Rows>
+    ReplyDecoder& report_settings(const Rows& rows) {
+        for_each_row(rows, [&](const auto& row) { report_row(row); });
+        return *this;
     }
 
     PollResult<Message> result() {
@@ -86,6 +67,46 @@ class ReplyDecoder {
     }
 
   private:
+    template <class Settings, class Value, class Report>
+    void store_row(const DeviceRow<Settings, Value, Report>& row, Settings& settings) {
+        reply(row.parse, [&](Value v) {
+            settings.*row.field = v;
+            return Report{v};
+        });
+    }
+
+    template <class AxisSettings, class Value, class Kind, std::size_t N>
+    void store_row(const AxisRow<AxisSettings, Value, Kind>& row,
+                   std::array<AxisSettings, N>& axes) {
+        reply(row.parse, [&](AxisValue<Value> v) {
+            axes[v.axis_index].*row.field = v.value;
+            return AxisSetting{v.axis_index, Kind{v.value}};
+        });
+    }
+
+    template <class AxisSettings, class Reply, class Value, std::size_t Slots, class Kind,
+              std::size_t N>
+    void store_row(const AxisSlotRow<AxisSettings, Reply, Value, Slots, Kind>& row,
+                   std::array<AxisSettings, N>& axes) {
+        reply(row.parse, [&](Reply v) {
+            auto& slots = axes[v.axis_index].*row.field;
+            slots[v.slot_index] = v.value;
+            return AxisSetting{v.axis_index, Kind{slots}};
+        });
+    }
+
+    template <class Settings, class Value, class Report>
+    void report_row(const DeviceRow<Settings, Value, Report>& row) {
+        reply(row.parse, [](Value v) { return Report{v}; });
+    }
+
+    template <class AxisSettings, class Value, class Kind>
+    void report_row(const AxisRow<AxisSettings, Value, Kind>& row) {
+        reply(row.parse, [](AxisValue<Value> v) {
+            return AxisSetting{v.axis_index, Kind{v.value}};
+        });
+    }
+
     std::string_view line_;
     std::optional<PollResult<Message>> answer_;
 };

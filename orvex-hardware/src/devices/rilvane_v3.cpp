@@ -1,6 +1,7 @@
 #include "orvex_hardware/devices/rilvane_v3.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -8,10 +9,49 @@
 #include "orvex_hardware/devices/rilvane_v3_parsers.hpp"
 #include "poll_lines.hpp"
 #include "reply_decoder.hpp"
+#include "setting_table.hpp"
+#include "setting_writer.hpp"
 
 namespace orvex_hardware::devices::rilvane_v3 {
 
 namespace {
+
+// A character code as UTF-8: a byte below 128 is itself.
+std::string utf8_of(std::uint8_t code) {
+    if (code < 0x80) {
+        return std::string(1, static_cast<char>(code));
+    }
+    return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+std::string rf_channel_text(RfChannel channel) {
+    // The receiver needs channel 0 written with a blank in front of it.
+    if (channel == RfChannel::Channel0) {
+        return " 0";
+    }
+    return fmt::format("{}", static_cast<unsigned>(channel));
+}
+
+using Axis = RilvaneV3AxisSettings;
+
+// The receiver's settings, walked as setting_table.hpp says; only the axes with a programmed
+// transmitter have settings.
+constexpr std::tuple kDeviceRows{
+    device_row<message::OutputMode>("o", "O", parse_output_mode, &RilvaneV3Settings::output_mode),
+    device_row<message::Delimiter>("d", "D", parse_delimiter, &RilvaneV3Settings::delimiter,
+                                   utf8_of),
+    device_row<message::EchoMode>("e", "E", parse_echo_mode, &RilvaneV3Settings::echo_mode),
+    device_row<message::SerialRecordMarker>("m", "M", parse_record_marker,
+                                            &RilvaneV3Settings::record_marker),
+    device_row<message::Terminator>("t", "T", parse_terminator, &RilvaneV3Settings::terminator),
+    device_row<message::RfChannel>("f", "F", parse_rf_channel, &RilvaneV3Settings::rf_channel,
+                                   rf_channel_text),
+};
+constexpr std::tuple kAxisRows{
+    axis_row("u", "U", parse_units, &Axis::reported_units),
+    axis_row("s", "S", parse_scale_direction, &Axis::scale_direction),
+    axis_row("g", "G", parse_long_scale_usage, &Axis::long_scale_usage),
+};
 
 constexpr PositionTexts position_texts{"Invalid Axis Index string", "Invalid Axis Index", '8'};
 
@@ -30,11 +70,6 @@ bool is_echo(std::string_view raw) {
     }
     return false;
 }
-
-struct TransmitterList {
-    std::array<TransmitterType, axis_count> types{};
-    std::array<std::optional<RilvaneV3AxisSettings>, axis_count> axis_settings{};
-};
 
 SerialError transmitter_list_timeout() {
     return SerialParseError{"Timeout waiting for response"};
@@ -82,56 +117,6 @@ platform::Result<std::array<TransmitterType, axis_count>, SerialError> read_tran
     }
 }
 
-platform::Result<TransmitterList, SerialError> read_transmitter_list(IdentifiedLink& link) {
-    auto types = read_transmitter_types(link);
-    if (!types) {
-        return platform::err(std::move(types).error());
-    }
-    TransmitterList list;
-    list.types = *types;
-    for (unsigned n = 1; n <= axis_count; ++n) {
-        if (list.types[n - 1] == TransmitterType::Unprogrammed) {
-            continue;
-        }
-        RilvaneV3AxisSettings axis;
-        auto units = query(*link.port, link.buffer, fmt::format("u {}\r", n), CR, parse_units);
-        if (!units) {
-            return platform::err(std::move(units).error());
-        }
-        axis.reported_units = units->value;
-        auto direction =
-            query(*link.port, link.buffer, fmt::format("s {}\r", n), CR, parse_scale_direction);
-        if (!direction) {
-            return platform::err(std::move(direction).error());
-        }
-        axis.scale_direction = direction->value;
-        auto long_scale =
-            query(*link.port, link.buffer, fmt::format("g {}\r", n), CR, parse_long_scale_usage);
-        if (!long_scale) {
-            return platform::err(std::move(long_scale).error());
-        }
-        axis.long_scale_usage = long_scale->value;
-        list.axis_settings[n - 1] = axis;
-    }
-    return list;
-}
-
-// A character code as UTF-8: a byte below 128 is itself.
-std::string utf8_of(std::uint8_t code) {
-    if (code < 0x80) {
-        return std::string(1, static_cast<char>(code));
-    }
-    return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
-}
-
-std::string rf_channel_text(RfChannel channel) {
-    // The receiver needs channel 0 written with a blank in front of it.
-    if (channel == RfChannel::Channel0) {
-        return " 0";
-    }
-    return fmt::format("{}", static_cast<unsigned>(channel));
-}
-
 }  // namespace
 
 platform::Result<RilvaneV3Device, ConnectionError> RilvaneV3Device::open(
@@ -144,19 +129,18 @@ platform::Result<RilvaneV3Device, ConnectionError> RilvaneV3Device::open(
     AssociationMode association = AssociationMode::Disabled;
     std::array<TransmitterType, axis_count> types{};
     SettingReader reader(*link, CR, port_name, baud);
-    reader.read("o\r", parse_output_mode, settings.output_mode)
-        .read("d\r", parse_delimiter, settings.delimiter)
-        .read("e\r", parse_echo_mode, settings.echo_mode)
-        .read("m\r", parse_record_marker, settings.record_marker)
-        .read("t\r", parse_terminator, settings.terminator)
-        .read("f\r", parse_rf_channel, settings.rf_channel);
+    reader.read_device(kDeviceRows, settings);
     if (!reader.failure()) {
-        auto list = read_transmitter_list(*link);
-        if (!list) {
-            reader.fail(std::move(list).error());
+        auto listed = read_transmitter_types(*link);
+        if (!listed) {
+            reader.fail(std::move(listed).error());
         } else {
-            types = list->types;
-            settings.axis_settings = list->axis_settings;
+            types = *listed;
+        }
+    }
+    for (unsigned n = 1; n <= axis_count; ++n) {
+        if (types[n - 1] != TransmitterType::Unprogrammed) {
+            reader.read_axis(kAxisRows, n, settings.axis_settings[n - 1].emplace());
         }
     }
     reader.read("a\r", parse_association_mode, association);
@@ -212,16 +196,10 @@ platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::decode(
 
     // Replies are reported as they come; the settings stay as open read them.
     return ReplyDecoder<RilvaneV3Message, message::AxisSetting>(line)
-        .report<message::OutputMode>(parse_output_mode)
-        .report<message::Delimiter>(parse_delimiter)
-        .report<message::EchoMode>(parse_echo_mode)
-        .report<message::SerialRecordMarker>(parse_record_marker)
-        .report<message::Terminator>(parse_terminator)
-        .report<message::AssociationMode>(parse_association_mode)
-        .report<message::RfChannel>(parse_rf_channel)
-        .report_axis(parse_units)
-        .report_axis(parse_scale_direction)
-        .report_axis(parse_long_scale_usage)
+        .report_settings(kDeviceRows)
+        .reply(parse_association_mode,
+               [](AssociationMode v) { return message::AssociationMode{v}; })
+        .report_settings(kAxisRows)
         .reply(parse_transmitter,
                [](AxisValue<TransmitterType> v) {
                    return message::TransmitterType{v.axis_index, v.value};
@@ -230,24 +208,12 @@ platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::decode(
 }
 
 void RilvaneV3Device::write_settings(const RilvaneV3Settings& settings) {
-    auto push = [this](std::string command) {
-        command.push_back('\r');
-        command_queue_.push_back(std::move(command));
-    };
-    push(fmt::format("O {}", command_digit(settings.output_mode)));
-    push("D " + utf8_of(settings.delimiter));
-    push(fmt::format("E {}", command_digit(settings.echo_mode)));
-    push(fmt::format("M {}", command_digit(settings.record_marker)));
-    push(fmt::format("T {}", command_digit(settings.terminator)));
-    push("F " + rf_channel_text(settings.rf_channel));
+    SettingWriter writer(command_queue_, CR);
+    writer.write_device(kDeviceRows, settings);
     for (unsigned n = 1; n <= axis_count; ++n) {
-        const auto& axis = settings.axis_settings[n - 1];
-        if (!axis) {
-            continue;
+        if (const auto& axis = settings.axis_settings[n - 1]) {
+            writer.write_axis(kAxisRows, n, *axis);
         }
-        push(fmt::format("U {} {}", n, command_digit(axis->reported_units)));
-        push(fmt::format("S {} {}", n, command_digit(axis->scale_direction)));
-        push(fmt::format("G {} {}", n, command_digit(axis->long_scale_usage)));
     }
 }
 

@@ -1,20 +1,42 @@
 #include "orvex_hardware/devices/rilvane_v4.hpp"
 
-#include <fmt/format.h>
+#include <tuple>
 
 #include "device_open.hpp"
 #include "orvex_hardware/devices/rilvane_v4_parsers.hpp"
 #include "poll_lines.hpp"
 #include "reply_decoder.hpp"
+#include "setting_table.hpp"
+#include "setting_writer.hpp"
 
 namespace orvex_hardware::devices::rilvane_v4 {
 
-// The open stores a keyboard-delimiter reply in the slot that was asked.
-static void store(KeyboardDelimiter& into, const KeyboardDelimiterReply& reply) {
-    into = reply.value;
-}
-
 namespace {
+
+using Axis = RilvaneV4AxisSettings;
+
+// The receiver's settings, walked as setting_table.hpp says.
+constexpr std::tuple kDeviceRows{
+    device_row<message::EchoMode>("e", "E", parse_echo_mode, &RilvaneV4Settings::echo_mode),
+    device_row<message::OutputMode>("o", "O", parse_output_mode, &RilvaneV4Settings::output_mode),
+    device_row<message::KeyboardOutputMode>("ko", "KO", parse_keyboard_output_mode,
+                                            &RilvaneV4Settings::keyboard_output_mode),
+    device_row<message::Delimiter>("d", "D", parse_delimiter, &RilvaneV4Settings::delimiter),
+    device_row<message::SerialRecordMarker>("m", "M", parse_record_marker,
+                                            &RilvaneV4Settings::record_marker),
+    device_row<message::Terminator>("t", "T", parse_terminator, &RilvaneV4Settings::terminator),
+};
+constexpr std::tuple kAxisRows{
+    axis_row("u", "U", parse_units, &Axis::reported_units),
+    axis_row("s", "S", parse_scale_direction, &Axis::scale_direction),
+    axis_row("g", "G", parse_long_scale_usage, &Axis::long_scale_usage),
+    axis_row("op", "OP", parse_output_port, &Axis::output_port),
+    axis_row<LinearMultiplier>("lm", "LM", parse_linear_multiplier, &Axis::linear_multiplier,
+                               format_linear_multiplier),
+    axis_row("dr", "DR", parse_display_resolution, &Axis::display_resolution),
+    axis_slot_row<KeyboardDelimiters>("kd", "KD", parse_keyboard_delimiter,
+                                      &Axis::keyboard_delimiters),
+};
 
 constexpr PositionTexts position_texts{"Invalid axis index string", "Invalid axis index", '8'};
 
@@ -104,25 +126,8 @@ platform::Result<RilvaneV4Device, ConnectionError> RilvaneV4Device::open(
     }
     RilvaneV4Settings settings;
     SettingReader reader(*link, LF, port_name, baud);
-    reader.read("e\n", parse_echo_mode, settings.echo_mode)
-        .read("o\n", parse_output_mode, settings.output_mode)
-        .read("ko\n", parse_keyboard_output_mode, settings.keyboard_output_mode)
-        .read("d\n", parse_delimiter, settings.delimiter)
-        .read("m\n", parse_record_marker, settings.record_marker)
-        .read("t\n", parse_terminator, settings.terminator);
-    for (unsigned n = 1; n <= axis_count; ++n) {
-        RilvaneV4AxisSettings& axis = settings.axis_settings[n - 1];
-        reader.read(fmt::format("u {}\n", n), parse_units, axis.reported_units)
-            .read(fmt::format("s {}\n", n), parse_scale_direction, axis.scale_direction)
-            .read(fmt::format("g {}\n", n), parse_long_scale_usage, axis.long_scale_usage)
-            .read(fmt::format("op {}\n", n), parse_output_port, axis.output_port)
-            .read(fmt::format("lm {}\n", n), parse_linear_multiplier, axis.linear_multiplier)
-            .read(fmt::format("dr {}\n", n), parse_display_resolution, axis.display_resolution);
-        for (unsigned slot = 1; slot <= keyboard_delimiter_slots; ++slot) {
-            reader.read(fmt::format("kd {} {}\n", n, slot), parse_keyboard_delimiter,
-                        axis.keyboard_delimiters[slot - 1]);
-        }
-    }
+    reader.read_device(kDeviceRows, settings);
+    reader.read_axes(kAxisRows, settings.axis_settings);
     if (reader.failure()) {
         return platform::err(*reader.failure());
     }
@@ -196,55 +201,16 @@ platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::decode_reply(
         return RilvaneV4Message{message::StatusReport{**status}};
     }
 
-    auto& axes = settings.axis_settings;
-    using Axis = RilvaneV4AxisSettings;
     return ReplyDecoder<RilvaneV4Message, message::AxisSetting>(line)
-        .setting<message::EchoMode>(parse_echo_mode, settings.echo_mode)
-        .setting<message::OutputMode>(parse_output_mode, settings.output_mode)
-        .setting<message::KeyboardOutputMode>(parse_keyboard_output_mode,
-                                              settings.keyboard_output_mode)
-        .setting<message::Delimiter>(parse_delimiter, settings.delimiter)
-        .setting<message::SerialRecordMarker>(parse_record_marker, settings.record_marker)
-        .setting<message::Terminator>(parse_terminator, settings.terminator)
-        .axis_setting(parse_units, axes, &Axis::reported_units)
-        .axis_setting(parse_scale_direction, axes, &Axis::scale_direction)
-        .axis_setting(parse_long_scale_usage, axes, &Axis::long_scale_usage)
-        .axis_setting(parse_output_port, axes, &Axis::output_port)
-        .axis_setting<LinearMultiplier>(parse_linear_multiplier, axes, &Axis::linear_multiplier)
-        .axis_setting(parse_display_resolution, axes, &Axis::display_resolution)
-        .reply(parse_keyboard_delimiter,
-               [&](KeyboardDelimiterReply v) {
-                   KeyboardDelimiterSlots& slots = axes[v.axis_index].keyboard_delimiters;
-                   slots[v.slot_index] = v.value;
-                   return message::AxisSetting{v.axis_index, KeyboardDelimiters{slots}};
-               })
+        .store_settings(kDeviceRows, settings)
+        .store_settings(kAxisRows, settings.axis_settings)
         .result();
 }
 
 void RilvaneV4Device::write_settings(const RilvaneV4Settings& settings) {
-    auto push = [this](std::string command) {
-        command.push_back('\n');
-        command_queue_.push_back(std::move(command));
-    };
-    push(fmt::format("E {}", command_digit(settings.echo_mode)));
-    push(fmt::format("O {}", command_digit(settings.output_mode)));
-    push(fmt::format("KO {}", command_digit(settings.keyboard_output_mode)));
-    push(fmt::format("D {}", command_digit(settings.delimiter)));
-    push(fmt::format("M {}", command_digit(settings.record_marker)));
-    push(fmt::format("T {}", command_digit(settings.terminator)));
-    for (unsigned n = 1; n <= axis_count; ++n) {
-        const RilvaneV4AxisSettings& axis = settings.axis_settings[n - 1];
-        push(fmt::format("U {} {}", n, command_digit(axis.reported_units)));
-        push(fmt::format("S {} {}", n, command_digit(axis.scale_direction)));
-        push(fmt::format("G {} {}", n, command_digit(axis.long_scale_usage)));
-        push(fmt::format("OP {} {}", n, command_digit(axis.output_port)));
-        push(fmt::format("LM {} {}", n, format_linear_multiplier(axis.linear_multiplier)));
-        push(fmt::format("DR {} {}", n, command_digit(axis.display_resolution)));
-        for (unsigned slot = 1; slot <= keyboard_delimiter_slots; ++slot) {
-            push(fmt::format("KD {} {} {}", n, slot,
-                             command_digit(axis.keyboard_delimiters[slot - 1])));
-        }
-    }
+    SettingWriter writer(command_queue_, LF);
+    writer.write_device(kDeviceRows, settings);
+    writer.write_axes(kAxisRows, settings.axis_settings);
 }
 
 }  // namespace orvex_hardware::devices::rilvane_v4

@@ -30,7 +30,8 @@ class DaskelV3Device : public DeviceConnection {
     // status query on their cadence.
     platform::Result<DaskelV3Message, SerialError> poll();
 
-    // Queues the 23 set commands; the idle polls send them.
+    // Queues a set command for every setting of the multiplexer and of each axis; the idle polls
+    // send them.
     void write_settings(const DaskelV3Settings& settings);
 
     // The settings as the multiplexer last reported them.

@@ -33,7 +33,8 @@ class RilvaneV3Device : public DeviceConnection {
     // Reads once and looks at one line at most. Every sixth idle poll sends a queued command.
     platform::Result<RilvaneV3Message, SerialError> poll();
 
-    // Queues the set commands (6, and 3 for each axis whose settings are present).
+    // Queues a set command for every setting of the receiver and of each axis whose settings are
+    // present; the idle polls send them.
     void write_settings(const RilvaneV3Settings& settings);
 
     // The settings as open read them; nothing changes them afterwards.

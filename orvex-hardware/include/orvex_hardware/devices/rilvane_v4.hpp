@@ -30,7 +30,8 @@ class RilvaneV4Device : public DeviceConnection {
     // status query on their cadence.
     platform::Result<RilvaneV4Message, SerialError> poll();
 
-    // Queues the 78 set commands; the idle polls send them.
+    // Queues a set command for every setting of the receiver and of each axis (one for each
+    // keyboard-delimiter slot); the idle polls send them.
     void write_settings(const RilvaneV4Settings& settings);
 
     // The settings as the receiver last reported them.
