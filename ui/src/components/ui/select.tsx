@@ -53,7 +53,7 @@ export function SelectTrigger({
       )}
       {...props}
     >
-      <SelectPrimitive.Value data-slot="select-value" className="flex-1 truncate">
+      <SelectPrimitive.Value data-slot="select-value" className="flex-1 truncate text-left">
         {(value: string | null) => selectDisplayText(value, labels)}
       </SelectPrimitive.Value>
       <SelectPrimitive.Icon className="text-muted-foreground">
