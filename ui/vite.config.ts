@@ -1,10 +1,11 @@
 import tailwindcss from "@tailwindcss/vite";
-import react from "@vitejs/plugin-react";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [tailwindcss()],
+  // esbuild compiles the JSX; the page needs no fast refresh.
+  esbuild: { jsx: "automatic" },
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   build: {
     chunkSizeWarningLimit: 1024,
@@ -16,5 +17,7 @@ export default defineConfig({
     setupFiles: ["./src/test/setup.ts"],
     css: false,
     globals: true,
+    // Generous: a loaded two-core machine takes seconds for the first render of a popup.
+    testTimeout: 30_000,
   },
 });

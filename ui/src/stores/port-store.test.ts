@@ -1,5 +1,5 @@
 import { toast } from "sonner";
-import { beforeEach, describe, expect, test, vi } from "vitest";
+import { beforeEach, describe, expect, test, vi, type MockInstance } from "vitest";
 
 import type { ScalvueChannel } from "@/lib/bridge";
 import { kNotReadyPauseMs } from "@/lib/startup-retry";
@@ -9,7 +9,7 @@ import { initializeStores } from "./initialize-stores";
 import { kConnectAnswerTimeoutMs, usePortStore } from "./port-store";
 
 let native: FakeNative;
-let toastError: ReturnType<typeof vi.spyOn>;
+let toastError: MockInstance<typeof toast.error>;
 
 beforeEach(async () => {
   native = installFakeNative();
