@@ -25,7 +25,7 @@ export function AxisCard({ index, axis }: { index: number; axis: RealAxis }) {
         style={{ paddingInline: "clamp(8px, 3cqw, 24px)", paddingBlock: "clamp(4px, 2cqh, 16px)" }}
       >
         <div className="flex w-full items-center justify-between" style={{ gap: "clamp(4px, 1.5cqh, 10px)" }}>
-          <div className="flex min-w-0 flex-col" style={{ gap: "clamp(2px, 1cqh, 6px)" }}>
+          <div className="flex min-w-0 flex-col overflow-hidden" style={{ gap: "clamp(2px, 1cqh, 6px)" }}>
             <CardTitle
               className="truncate"
               style={{ fontSize: "clamp(1rem, 18cqh, 3rem)", lineHeight: 1.1 }}

@@ -11,7 +11,8 @@ function pieceClass(piece: PositionPiece): string {
     case "inch-mark":
       return "inline-block w-[1.25ch] text-left";
     case "units-label":
-      return "inline-block w-[1.25ch]";
+      // Set against the box's far edge so "in" does not run into "NoEnc".
+      return "inline-block w-[1.25ch] text-right";
     case "mm-label":
       return "inline-block w-[2.5ch]";
     case "feet-mark":

@@ -88,6 +88,14 @@ export function startPortPolling(): void {
   const { _pollingChannelId, connectedPort, isConnecting } = usePortStore.getState();
   if (_pollingChannelId !== null || connectedPort !== null || isConnecting) return;
 
+  try {
+    openPortPoll();
+  } catch (error) {
+    console.error("Port polling could not start:", error);
+  }
+}
+
+function openPortPoll(): void {
   const onRefresh = createChannel<DevicePort[]>((ports) => {
     if (!conforms(portListKind, ports)) {
       console.error("Ignored a port list of unexpected form:", ports);
@@ -99,9 +107,9 @@ export function startPortPolling(): void {
     }
   });
   const onError = createChannel<string>((text) => {
-    console.error("Error occurred: " + text);
+    console.error("Error occurred: " + String(text));
     toast.error("Device Ports Error", {
-      description: "Failed to retrieve available device ports:\n" + text,
+      description: "Failed to retrieve available device ports:\n" + String(text),
     });
   });
   usePortStore.setState({ _pollingChannelId: onRefresh.id });
