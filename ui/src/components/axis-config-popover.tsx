@@ -80,6 +80,25 @@ function restoreFieldText(index: number, field: NumberField): string {
   return axis === undefined ? "" : fieldText(field, axis);
 }
 
+/** A select row whose closed state shows the label of its value, listing `options` in order. */
+function choiceRow<Value extends string>(
+  label: string,
+  value: Value,
+  labels: Record<Value, string>,
+  options: Value[],
+  choose: (next: Value | null) => void,
+) {
+  return (
+    <LabelledSelect<Value> label={label} value={value} labels={labels} onValueChange={choose}>
+      {options.map((option) => (
+        <SelectItem key={option} value={option}>
+          {labels[option]}
+        </SelectItem>
+      ))}
+    </LabelledSelect>
+  );
+}
+
 function AxisConfigPanel({ index, axis }: { index: number; axis: RealAxis }) {
   const { units, fractionalMode, precision } = axis;
   const showMode = units === "in" || units === "ft";
@@ -129,41 +148,16 @@ function AxisConfigPanel({ index, axis }: { index: number; axis: RealAxis }) {
           onCommit={commitName}
           restoreText={() => currentAxis(index)?.name ?? ""}
         />
-        <LabelledSelect<Units> label="Units" value={units} labels={kUnitLabels} onValueChange={chooseUnits}>
-          {(Object.keys(kUnitLabels) as Units[]).map((value) => (
-            <SelectItem key={value} value={value}>
-              {kUnitLabels[value]}
-            </SelectItem>
-          ))}
-        </LabelledSelect>
-        {showMode && (
-          <LabelledSelect<FractionalMode>
-            label="Display Mode"
-            value={fractionalMode}
-            labels={kModeLabels}
-            onValueChange={chooseMode}
-          >
-            {(Object.keys(kModeLabels) as FractionalMode[]).map((value) => (
-              <SelectItem key={value} value={value}>
-                {kModeLabels[value]}
-              </SelectItem>
-            ))}
-          </LabelledSelect>
-        )}
-        {showPrecision && (
-          <LabelledSelect<Precision>
-            label="Precision"
-            value={precision}
-            labels={kPrecisionLabels}
-            onValueChange={choosePrecision}
-          >
-            {precisionOptions.map((value) => (
-              <SelectItem key={value} value={value}>
-                {kPrecisionLabels[value]}
-              </SelectItem>
-            ))}
-          </LabelledSelect>
-        )}
+        {choiceRow("Units", units, kUnitLabels, Object.keys(kUnitLabels) as Units[], chooseUnits)}
+        {showMode &&
+          choiceRow(
+            "Display Mode",
+            fractionalMode,
+            kModeLabels,
+            Object.keys(kModeLabels) as FractionalMode[],
+            chooseMode,
+          )}
+        {showPrecision && choiceRow("Precision", precision, kPrecisionLabels, precisionOptions, choosePrecision)}
         {/* Keyed by the units: a change of units rebuilds the field with text in the new unit. */}
         <div key={`preset-${units}`} className="contents">
           {numberField("datumPreset", "datum-preset", `Datum Preset (${units})`, "0.001")}
