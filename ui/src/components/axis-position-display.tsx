@@ -11,8 +11,8 @@ function pieceClass(piece: PositionPiece): string {
     case "inch-mark":
       return "inline-block w-[1.25ch] text-left";
     case "units-label":
-      // Set against the box's far edge so "in" does not run into "NoEnc".
-      return "inline-block w-[1.25ch] text-right";
+      // "in" is about as wide as its box; the margin keeps it from running into "NoEnc".
+      return "ml-[0.25ch] inline-block w-[1.25ch]";
     case "mm-label":
       return "inline-block w-[2.5ch]";
     case "feet-mark":

@@ -110,6 +110,7 @@ describe("events", () => {
     ["a status of unknown type", "axis-status-changed", { axis: 0, status: { type: "maybe" } }],
     ["no payload at all", "axis-name-changed", null],
     ["a number shown of wrong type", "number-axes-shown-changed", { number_axes_shown: "4" }],
+    ["a number shown out of range", "number-axes-shown-changed", { number_axes_shown: 9 }],
     ["a port of wrong form", "connected-port-changed", { port: { comPort: "COM1" } }],
   ])("%s leaves the state as it was and is logged", (_what, event, payload) => {
     const axes = useAxisStore.getState();

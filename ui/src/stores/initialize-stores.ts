@@ -15,6 +15,8 @@ interface AxisPayload {
 
 type Apply = () => void;
 
+const isAxisCount = (count: number) => count >= 1 && count <= 8;
+
 /**
  * Fills both stores from the native side and keeps them following its change events. The
  * listeners are registered before the fetches, and events that arrive before all four results are
@@ -76,9 +78,10 @@ export async function initializeStores(): Promise<string[]> {
     linearPosition: p.linear,
     angularPosition: p.angular,
   }));
-  on(eventBindings.numberAxesShownChanged, "number-axes-shown-changed", (p) =>
-    useAxisStore.setState({ numberAxesShown: p.number_axes_shown }),
-  );
+  on(eventBindings.numberAxesShownChanged, "number-axes-shown-changed", (p) => {
+    if (isAxisCount(p.number_axes_shown)) useAxisStore.setState({ numberAxesShown: p.number_axes_shown });
+    else console.error(`Ignored "number-axes-shown-changed" with ${p.number_axes_shown} axes`);
+  });
 
   const failures: string[] = [];
   async function fetch<T>(what: string, call: () => Promise<T>, kind: Kind): Promise<T | undefined> {
@@ -113,9 +116,12 @@ export async function initializeStores(): Promise<string[]> {
     fetch("the axes", commandBindings.getAxes, { kind: "list", of: { kind: "ref", name: "RealAxis" } }),
     fetch("the number of axes shown", commandBindings.getNumberAxesShown, { kind: "u8" }),
   ]);
+  if (numberAxesShown !== undefined && !isAxisCount(numberAxesShown)) {
+    failures.push(`the number of axes shown: ${numberAxesShown} is not 1 to 8`);
+  }
   useAxisStore.setState({
     ...(axes !== undefined && { axes }),
-    ...(numberAxesShown !== undefined && { numberAxesShown }),
+    ...(numberAxesShown !== undefined && isAxisCount(numberAxesShown) && { numberAxesShown }),
   });
 
   const pending = held;
