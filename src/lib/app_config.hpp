@@ -1,0 +1,25 @@
+#pragma once
+
+// This application's identity and main window, as the window backend opens it.
+
+#include "lib/data_directory.hpp"
+#include "platform/shell/app_config.hpp"
+
+namespace scalvue::lib {
+
+inline constexpr platform::shell::AppConfig kAppConfig{
+    .product_name = "Orvex Scalvue",
+    .version = "0.2.3",
+    .identifier = kAppIdentifier,
+    .package_name = "orvex-scalvue",
+    .main_window =
+        {
+            .label = "main",
+            .start_page = "index.html",
+            .title = "Tarvimox Scalvue",
+            .inner_width = 800.0,
+            .inner_height = 600.0,
+        },
+};
+
+}  // namespace scalvue::lib
