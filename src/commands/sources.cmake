@@ -1,5 +1,7 @@
 list(APPEND SCALVUE_LIB_SOURCES
   commands/axis_commands.cpp
+  commands/descriptions.cpp
+  commands/descriptions_json.cpp
   commands/device_commands.cpp
   commands/dispatch.cpp
   commands/frame.cpp

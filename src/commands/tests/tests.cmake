@@ -1,6 +1,7 @@
 scalvue_add_test(scalvue_commands_tests
   SOURCES
     commands/tests/axis_commands_test.cpp
+    commands/tests/descriptions_test.cpp
     commands/tests/device_commands_test.cpp
     commands/tests/dispatch_test.cpp
     commands/tests/frame_test.cpp
