@@ -3,11 +3,11 @@
 // This application's identity and main window, as the window backend opens it.
 
 #include "lib/data_directory.hpp"
-#include "platform/shell/app_config.hpp"
+#include "platform/shell/application_config.hpp"
 
 namespace scalvue::lib {
 
-inline constexpr platform::shell::AppConfig kAppConfig{
+inline constexpr platform::shell::AppConfig kApplicationConfig{
     .product_name = "Orvex Scalvue",
     .version = "0.2.3",
     .identifier = kAppIdentifier,
