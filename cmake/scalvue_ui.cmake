@@ -13,11 +13,6 @@ if(NOT SCALVUE_NPM)
     "npm was not found, and the web UI cannot be built without it. Install Node.js and npm "
     "(./scripts/bootstrap does), then configure again.")
 endif()
-if(NOT EXISTS ${SCALVUE_UI_DIR}/node_modules)
-  message(FATAL_ERROR
-    "The web UI's packages are not installed: run `npm ci` in ${SCALVUE_UI_DIR} "
-    "(./scripts/bootstrap does), then configure again.")
-endif()
 
 file(GLOB_RECURSE SCALVUE_UI_SOURCES CONFIGURE_DEPENDS
   ${SCALVUE_UI_DIR}/src/*
@@ -33,6 +28,7 @@ file(GLOB SCALVUE_UI_PROJECT_FILES CONFIGURE_DEPENDS
 set(SCALVUE_UI_STAMP ${CMAKE_BINARY_DIR}/ui-dist.stamp)
 add_custom_command(
   OUTPUT ${SCALVUE_UI_STAMP} ${SCALVUE_UI_DIST}/index.html
+  COMMAND ${CMAKE_COMMAND} -DUI=${SCALVUE_UI_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/check_ui_packages.cmake
   COMMAND ${SCALVUE_NPM} run build -- --outDir ${SCALVUE_UI_DIST} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${SCALVUE_UI_STAMP}
   WORKING_DIRECTORY ${SCALVUE_UI_DIR}
