@@ -39,12 +39,14 @@ using orvex_hardware::corrections::LinearAxisConfiguration;
 using orvex_hardware::corrections::RatioCoefficient;
 using orvex_hardware::testing::PtyScript;
 using orvex_hardware::testing::PtySimulator;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::DoubleNear;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::Optional;
 using ::testing::SizeIs;
+using ::testing::StartsWith;
 namespace scripts = orvex_hardware::devices::test;
 
 constexpr double kTolerance = 1e-9;
@@ -375,6 +377,56 @@ TEST_F(StartupTest, AxisRowsThatBreakTheirChecksFallBackToTheDefaultAxesAndKeepT
         // The file stays as it was, in its place: no fallback is written, nothing moved aside.
         EXPECT_EQ(bytes_of(database()), before);
         EXPECT_THAT(backups_beside(database()), SizeIs(0));
+    }
+}
+
+TEST_F(StartupTest, AfterAnAxesFallbackTheFirstAxisChangeKeepsACopyOfTheStoredRowsFirst) {
+    struct Case {
+        const char* what;
+        const char* edit;
+    };
+    const Case cases[] = {
+        {"one bad row", "UPDATE axes SET units = 'FT' WHERE axis_index = 3"},
+        {"a wrong row count", "DELETE FROM axes WHERE axis_index = 6"},
+        {"an infinite offset", "UPDATE axes SET linear_offset = 1e999 WHERE axis_index = 2"},
+    };
+    enumerator->set_ports({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(database().parent_path());
+        stored_database(std::string(kSettingsAroundABadRow) + c.edit);
+        const std::string before = bytes_of(database());
+        const auto stored_before = stored_axes(database());
+
+        scalvue::testing::LogCapture log;
+        SystemRun run(options());
+        ASSERT_TRUE(run.wait_until_started());
+        ASSERT_EQ(run.invoke("get_axes"), default_axes());
+        EXPECT_EQ(bytes_of(database()), before);
+
+        ASSERT_EQ(run.invoke("update_axis_name", {{"axisIndex", 0}, {"name", "Changed"}}),
+                  json(nullptr));
+        ASSERT_TRUE(eventually([&] {
+            const auto axes = stored_axes(database());
+            return !axes.empty() && axes[0].name == "Changed";
+        }));
+        // The row now holds the default axis with the change; the copy holds what was stored.
+        EXPECT_EQ(stored_axes(database())[0].units, "mm");
+        const auto kept = backups_beside(database());
+        ASSERT_THAT(kept, SizeIs(1));
+        EXPECT_EQ(stored_axes(kept[0]), stored_before);
+        EXPECT_EQ(stored_axes(kept[0])[0].name, "Spindle");
+        EXPECT_THAT(log.lines(), Contains(AllOf(StartsWith("WARN Copied the database aside"),
+                                                HasSubstr(kept[0].filename().string()))));
+
+        // Once kept, later changes are written without another copy.
+        ASSERT_EQ(run.invoke("update_axis_name", {{"axisIndex", 1}, {"name", "Again"}}),
+                  json(nullptr));
+        ASSERT_TRUE(eventually([&] {
+            const auto axes = stored_axes(database());
+            return axes.size() > 1 && axes[1].name == "Again";
+        }));
+        EXPECT_THAT(backups_beside(database()), SizeIs(1));
     }
 }
 

@@ -148,6 +148,7 @@ TEST(LoadSettings, EachSettingFallsBackOnItsOwn) {
         const auto settings = load_settings(store.database);
         EXPECT_EQ(settings.number_axes_shown, c.number_axes_shown);
         EXPECT_EQ(settings.axes[0].name, "X");
+        EXPECT_FALSE(settings.default_axes_used);
         const auto log = take_log_lines();
         if (c.logged.empty()) {
             EXPECT_EQ(log, "");
@@ -163,6 +164,7 @@ TEST(LoadSettings, EachSettingFallsBackOnItsOwn) {
             "INSERT INTO app_config VALUES ('default_port', 'COM9');");
     const auto settings = load_settings(store.database);
     EXPECT_EQ(settings.axes, state::default_axes());
+    EXPECT_TRUE(settings.default_axes_used);
     EXPECT_EQ(settings.default_port, "COM9");
     EXPECT_EQ(settings.number_axes_shown, 3);
     EXPECT_THAT(take_log_lines(), HasSubstr("ERROR WARNING: Failed to load axes, using defaults: "
