@@ -154,13 +154,18 @@ class StartupTest : public ::testing::Test {
 
     std::filesystem::path database() const { return data_home / "com.tarvimox.Scalvue" / "app.db"; }
 
-    // Creates app.db as a first start would, then edits it as another program or a hand would.
-    void stored_database(const std::string& edit) const {
-        ASSERT_TRUE(persistence::open_database(database().parent_path()).has_value());
+    // Replaces app.db with the one a first start makes, edited as another program or a hand
+    // would; returns its bytes.
+    std::string stored_database(const std::string& edit) const {
+        std::filesystem::remove_all(database().parent_path());
+        EXPECT_TRUE(persistence::open_database(database().parent_path()).has_value());
         auto connection = platform::sql::Connection::open(database());
-        ASSERT_TRUE(connection);
-        auto done = connection->execute_script(edit);
-        ASSERT_TRUE(done) << edit << ": " << done.error().message;
+        EXPECT_TRUE(connection);
+        if (connection) {
+            auto done = connection->execute_script(edit);
+            EXPECT_TRUE(done) << edit << ": " << done.error().message;
+        }
+        return bytes_of(database());
     }
 
     json rilvane_port() const {
@@ -360,9 +365,7 @@ TEST_F(StartupTest, AxisRowsThatBreakTheirChecksFallBackToTheDefaultAxesAndKeepT
     enumerator->set_ports({});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(database().parent_path());
-        stored_database(std::string(kSettingsAroundABadRow) + c.edit);
-        const std::string before = bytes_of(database());
+        const std::string before = stored_database(std::string(kSettingsAroundABadRow) + c.edit);
 
         scalvue::testing::LogCapture log;
         SystemRun run(options());
@@ -375,7 +378,7 @@ TEST_F(StartupTest, AxisRowsThatBreakTheirChecksFallBackToTheDefaultAxesAndKeepT
                              c.error));
         EXPECT_THAT(log.lines(), Not(Contains(HasSubstr("Moved an unusable database aside"))));
         // The file stays as it was, in its place: no fallback is written, nothing moved aside.
-        EXPECT_EQ(bytes_of(database()), before);
+        EXPECT_TRUE(bytes_of(database()) == before);
         EXPECT_THAT(backups_beside(database()), SizeIs(0));
     }
 }
@@ -393,16 +396,14 @@ TEST_F(StartupTest, AfterAnAxesFallbackTheFirstAxisChangeKeepsACopyOfTheStoredRo
     enumerator->set_ports({});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(database().parent_path());
-        stored_database(std::string(kSettingsAroundABadRow) + c.edit);
-        const std::string before = bytes_of(database());
+        const std::string before = stored_database(std::string(kSettingsAroundABadRow) + c.edit);
         const auto stored_before = stored_axes(database());
 
         scalvue::testing::LogCapture log;
         SystemRun run(options());
         ASSERT_TRUE(run.wait_until_started());
         ASSERT_EQ(run.invoke("get_axes"), default_axes());
-        EXPECT_EQ(bytes_of(database()), before);
+        EXPECT_TRUE(bytes_of(database()) == before) << "a fallback value was written at start-up";
 
         ASSERT_EQ(run.invoke("update_axis_name", {{"axisIndex", 0}, {"name", "Changed"}}),
                   json(nullptr));
@@ -411,7 +412,7 @@ TEST_F(StartupTest, AfterAnAxesFallbackTheFirstAxisChangeKeepsACopyOfTheStoredRo
             return !axes.empty() && axes[0].name == "Changed";
         }));
         // The row now holds the default axis with the change; the copy holds what was stored.
-        EXPECT_EQ(stored_axes(database())[0].units, "mm");
+        EXPECT_EQ(stored_axes(database())[0].axial_angle_gage_pivot_distance, 85.75);
         const auto kept = backups_beside(database());
         ASSERT_THAT(kept, SizeIs(1));
         EXPECT_EQ(stored_axes(kept[0]), stored_before);

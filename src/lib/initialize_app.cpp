@@ -62,8 +62,7 @@ platform::Result<Restored, std::string> restore(const platform::shell::AppHandle
     auto state = std::make_shared<state::SharedAppState>(
         state::AppState{std::move(settings.axes), app.emitter(), settings.default_port,
                         std::nullopt, settings.number_axes_shown});
-    return Restored{std::move(database).value(), std::move(state),
-                    std::move(settings.default_port),
+    return Restored{std::move(database).value(), std::move(state), std::move(settings.default_port),
                     persistence::WorkerOptions{settings.default_axes_used}};
 }
 

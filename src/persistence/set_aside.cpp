@@ -38,8 +38,8 @@ bool any_taken(const fs::path& base) {
 
 }  // namespace
 
-platform::Result<fs::path, std::string> free_backup_name(const fs::path& database,
-                                                         std::chrono::system_clock::time_point now) {
+platform::Result<fs::path, std::string> free_backup_name(
+    const fs::path& database, std::chrono::system_clock::time_point now) {
     const std::string stamp =
         fmt::format("{:%Y%m%dT%H%M%SZ}", fmt::gmtime(std::chrono::system_clock::to_time_t(now)));
     fs::path target;
@@ -90,8 +90,8 @@ namespace {
 // The path of the file of the connection's main database; empty for one in memory. Read as bytes,
 // so that a name that is not UTF-8 comes back unchanged.
 platform::Result<fs::path, std::string> main_file(platform::sql::Connection& connection) {
-    auto statement =
-        connection.prepare("SELECT CAST(file AS BLOB) FROM pragma_database_list WHERE name = 'main'");
+    auto statement = connection.prepare(
+        "SELECT CAST(file AS BLOB) FROM pragma_database_list WHERE name = 'main'");
     if (!statement) {
         return platform::err(std::move(statement).error().message);
     }
@@ -129,8 +129,8 @@ platform::Result<fs::path, std::string> copy_aside(platform::sql::Connection& co
     // target that exists, so a name taken meanwhile is never overwritten.
     const platform::sql::Value parameters[] = {target->string()};
     if (auto copied = connection.execute("VACUUM INTO ?", parameters); !copied) {
-        return platform::err(fmt::format("cannot copy {} to {}: {}", file->string(), target->string(),
-                                         copied.error().message));
+        return platform::err(fmt::format("cannot copy {} to {}: {}", file->string(),
+                                         target->string(), copied.error().message));
     }
     return target;
 }

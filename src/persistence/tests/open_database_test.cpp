@@ -282,8 +282,9 @@ TEST(OpenDatabase, RefusedOrForeignFileIsMovedAsideWholeAndAFreshOneTakesItsPlac
 auto with_schema_lifted(std::string kept, std::string lifted, std::string edit) {
     return [=](const std::filesystem::path& path) {
         auto rewrite = [&](const std::string& from, const std::string& to) {
-            Peek(path).run("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = "
-                           "replace(sql, '" + from + "', '" + to + "') WHERE name = 'axes';");
+            const std::string replace = "replace(sql, '" + from + "', '" + to + "')";
+            Peek(path).run("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = " +
+                           replace + " WHERE name = 'axes';");
         };
         rewrite(kept, lifted);
         Peek(path).run(edit);
@@ -336,9 +337,9 @@ TEST(OpenDatabase, SoundFileWithValuesItsColumnsForbidIsKeptAndItsOtherSettingsL
         EXPECT_EQ(settings.default_port, "COM7");
         EXPECT_EQ(settings.number_axes_shown, 6);
         EXPECT_EQ(settings.axes, state::default_axes());
-        EXPECT_THAT(take_log_lines(),
-                    HasSubstr(std::string("WARNING: Failed to load axes, using defaults: ") +
-                              c.error));
+        EXPECT_THAT(
+            take_log_lines(),
+            HasSubstr(std::string("WARNING: Failed to load axes, using defaults: ") + c.error));
     }
 }
 

@@ -233,12 +233,13 @@ TEST(Saves, WriteWhatTheyAreGiven) {
     axis.precision = state::Precision::OneDp;
     run([&](platform::sql::Connection& c) { return save_axis(c, *save_axis_parameters(axis, 6)); });
     EXPECT_EQ(peek.one("SELECT count(*) FROM axes"), "8");
-    EXPECT_EQ(peek.one("SELECT name || '|' || linear_offset || '|' || linear_datum_preset || '|' || "
-                       "linear_scale || '|' || ifnull(linear_angle_gage_pivot_distance, 'NULL') || "
-                       "'|' || axial_offset || '|' || axial_datum_preset || '|' || axial_scale || "
-                       "'|' || axial_angle_gage_pivot_distance || '|' || units || '|' || "
-                       "precision || '|' || fractional_mode FROM axes WHERE axis_index = 6"),
-              "Remade|25.4|0.0|1.0|NULL|0.0|90.0|1.0|85.75|ft|1dp|decimal");
+    EXPECT_EQ(
+        peek.one("SELECT name || '|' || linear_offset || '|' || linear_datum_preset || '|' || "
+                 "linear_scale || '|' || ifnull(linear_angle_gage_pivot_distance, 'NULL') || "
+                 "'|' || axial_offset || '|' || axial_datum_preset || '|' || axial_scale || "
+                 "'|' || axial_angle_gage_pivot_distance || '|' || units || '|' || "
+                 "precision || '|' || fractional_mode FROM axes WHERE axis_index = 6"),
+        "Remade|25.4|0.0|1.0|NULL|0.0|90.0|1.0|85.75|ft|1dp|decimal");
     loaded = with(store, load_axes);
     ASSERT_TRUE(loaded.has_value()) << loaded.error();
     EXPECT_EQ((*loaded)[6].name, "Remade");

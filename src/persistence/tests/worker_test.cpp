@@ -104,9 +104,9 @@ TEST(RequestWriter, AfterAnAxesFallbackTheFirstAxisWriteKeepsAWholeCopyOnce) {
                 ::testing::AllOf(::testing::HasSubstr("WARN Copied the database aside"),
                                  ::testing::HasSubstr(kept[0])));
     Peek copy(store.dir / kept[0]);
-    EXPECT_THAT(copy.column("SELECT name FROM axes ORDER BY axis_index"),
-                ElementsAre("X", "Y", "only in the log", "Axis 4", "Axis 5", "Axis 6", "Axis 7",
-                            "Axis 8"));
+    EXPECT_THAT(
+        copy.column("SELECT name FROM axes ORDER BY axis_index"),
+        ElementsAre("X", "Y", "only in the log", "Axis 4", "Axis 5", "Axis 6", "Axis 7", "Axis 8"));
     EXPECT_THAT(copy.column("SELECT key || '=' || value FROM app_config ORDER BY key"),
                 ElementsAre("default_port=COM5", "number_axes_shown=4"));
     EXPECT_THAT(peek.column("SELECT name FROM axes WHERE axis_index < 3 ORDER BY axis_index"),
