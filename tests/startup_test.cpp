@@ -6,11 +6,13 @@
 #include "devices/device_scripts.hpp"
 #include "hardware/tests/support/log_capture.hpp"
 #include "lib/initialize_app.hpp"
+#include "persistence/open_database.hpp"
 #include "platform/serial/termios_port.hpp"
 #include "platform/shell/invocation.hpp"
 #include "platform/sql/connection.hpp"
 #include "platform/sql/tests/temp_dir.hpp"
 #include "state/json_forms.hpp"
+#include "state/real_axis.hpp"
 #include "support/fake_serial.hpp"
 #include "support/pty_simulator.hpp"
 #include "support/stored_settings.hpp"
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <regex>
 
 namespace scalvue::integration {
 namespace {
@@ -36,9 +39,14 @@ using orvex_hardware::corrections::LinearAxisConfiguration;
 using orvex_hardware::corrections::RatioCoefficient;
 using orvex_hardware::testing::PtyScript;
 using orvex_hardware::testing::PtySimulator;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::DoubleNear;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::Optional;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
 namespace scripts = orvex_hardware::devices::test;
 
 constexpr double kTolerance = 1e-9;
@@ -102,6 +110,23 @@ json linear_config(double offset, double datum_preset, double scale, json pivot 
             {"angleGagePivotDistance", pivot}};
 }
 
+// The default axes, as get_axes gives them.
+json default_axes() {
+    return json::parse(state::axes_to_json(state::default_axes()).dump());
+}
+
+// The copies of app.db kept beside it under a time-stamped backup name.
+std::vector<std::filesystem::path> backups_beside(const std::filesystem::path& database) {
+    const std::regex pattern(R"(app\.db\.\d{8}T\d{6}Z(-\d+)?\.bak)");
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(database.parent_path())) {
+        if (std::regex_match(entry.path().filename().string(), pattern)) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
 // What the fatal path did, seen from the worker thread that took it.
 struct FatalRecord {
     std::mutex mutex;
@@ -128,6 +153,20 @@ class StartupTest : public ::testing::Test {
     }
 
     std::filesystem::path database() const { return data_home / "com.tarvimox.Scalvue" / "app.db"; }
+
+    // Replaces app.db with the one a first start makes, edited as another program or a hand
+    // would; returns its bytes.
+    std::string stored_database(const std::string& edit) const {
+        std::filesystem::remove_all(database().parent_path());
+        EXPECT_TRUE(persistence::open_database(database().parent_path()).has_value());
+        auto connection = platform::sql::Connection::open(database());
+        EXPECT_TRUE(connection);
+        if (connection) {
+            auto done = connection->execute_script(edit);
+            EXPECT_TRUE(done) << edit << ": " << done.error().message;
+        }
+        return bytes_of(database());
+    }
 
     json rilvane_port() const {
         return state::device_port_to_json(
@@ -299,6 +338,97 @@ TEST_F(StartupTest, ARestartRestoresEverySettingAndReconnectsTheSavedPort) {
     EXPECT_EQ((*position)["linear"], nullptr);
     EXPECT_THAT((*position)["angular"].get<double>(),
                 DoubleNear(angle.value * state::kDegreesPerRadian, kTolerance));
+}
+
+// Texts that the CHECKs of `axes` forbid, as a hand edit or another program writes them; the
+// stored port and number of axes shown stay good.
+constexpr const char* kSettingsAroundABadRow =
+    "PRAGMA ignore_check_constraints = ON;"
+    "UPDATE axes SET name = 'Spindle', units = 'mm' WHERE axis_index = 0;"
+    "INSERT INTO app_config (key, value) VALUES ('default_port', 'COM9');"
+    "UPDATE app_config SET value = '5' WHERE key = 'number_axes_shown';";
+
+TEST_F(StartupTest, AxisRowsThatBreakTheirChecksFallBackToTheDefaultAxesAndKeepTheFile) {
+    struct Case {
+        const char* what;
+        const char* edit;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"units", "UPDATE axes SET units = 'FT' WHERE axis_index = 3", "Invalid units: FT"},
+        {"precision", "UPDATE axes SET precision = ' 3dp' WHERE axis_index = 1",
+         "Invalid precision:  3dp"},
+        {"fractional mode", "UPDATE axes SET fractional_mode = '16THS' WHERE axis_index = 7",
+         "Invalid fractional mode: 16THS"},
+    };
+    // No device present: the stored port is looked for, and not found.
+    enumerator->set_ports({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = stored_database(std::string(kSettingsAroundABadRow) + c.edit);
+
+        scalvue::testing::LogCapture log;
+        SystemRun run(options());
+        ASSERT_TRUE(run.wait_until_started());
+        EXPECT_EQ(run.invoke("get_axes"), default_axes());
+        EXPECT_EQ(run.invoke("get_default_port"), json("COM9"));
+        EXPECT_EQ(run.invoke("get_number_axes_shown"), json(5));
+        EXPECT_THAT(log.lines(),
+                    Contains(std::string("ERROR WARNING: Failed to load axes, using defaults: ") +
+                             c.error));
+        EXPECT_THAT(log.lines(), Not(Contains(HasSubstr("Moved an unusable database aside"))));
+        // The file stays as it was, in its place: no fallback is written, nothing moved aside.
+        EXPECT_TRUE(bytes_of(database()) == before);
+        EXPECT_THAT(backups_beside(database()), SizeIs(0));
+    }
+}
+
+TEST_F(StartupTest, AfterAnAxesFallbackTheFirstAxisChangeKeepsACopyOfTheStoredRowsFirst) {
+    struct Case {
+        const char* what;
+        const char* edit;
+    };
+    const Case cases[] = {
+        {"one bad row", "UPDATE axes SET units = 'FT' WHERE axis_index = 3"},
+        {"a wrong row count", "DELETE FROM axes WHERE axis_index = 6"},
+        {"an infinite offset", "UPDATE axes SET linear_offset = 1e999 WHERE axis_index = 2"},
+    };
+    enumerator->set_ports({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = stored_database(std::string(kSettingsAroundABadRow) + c.edit);
+        const auto stored_before = stored_axes(database());
+
+        scalvue::testing::LogCapture log;
+        SystemRun run(options());
+        ASSERT_TRUE(run.wait_until_started());
+        ASSERT_EQ(run.invoke("get_axes"), default_axes());
+        EXPECT_TRUE(bytes_of(database()) == before) << "a fallback value was written at start-up";
+
+        ASSERT_EQ(run.invoke("update_axis_name", {{"axisIndex", 0}, {"name", "Changed"}}),
+                  json(nullptr));
+        ASSERT_TRUE(eventually([&] {
+            const auto axes = stored_axes(database());
+            return !axes.empty() && axes[0].name == "Changed";
+        }));
+        // The row now holds the default axis with the change; the copy holds what was stored.
+        EXPECT_EQ(stored_axes(database())[0].axial_angle_gage_pivot_distance, 85.75);
+        const auto kept = backups_beside(database());
+        ASSERT_THAT(kept, SizeIs(1));
+        EXPECT_EQ(stored_axes(kept[0]), stored_before);
+        EXPECT_EQ(stored_axes(kept[0])[0].name, "Spindle");
+        EXPECT_THAT(log.lines(), Contains(AllOf(StartsWith("WARN Copied the database aside"),
+                                                HasSubstr(kept[0].filename().string()))));
+
+        // Once kept, later changes are written without another copy.
+        ASSERT_EQ(run.invoke("update_axis_name", {{"axisIndex", 1}, {"name", "Again"}}),
+                  json(nullptr));
+        ASSERT_TRUE(eventually([&] {
+            const auto axes = stored_axes(database());
+            return axes.size() > 1 && axes[1].name == "Again";
+        }));
+        EXPECT_THAT(backups_beside(database()), SizeIs(1));
+    }
 }
 
 TEST_F(StartupTest, ADatabaseLockedByAnotherProgramTakesTheFatalPathAndStaysByteForByte) {

@@ -43,6 +43,7 @@ struct Restored {
     persistence::Database database;
     std::shared_ptr<state::SharedAppState> state;
     std::optional<std::string> default_port;
+    persistence::WorkerOptions worker;
 };
 
 // Finds the data directory, opens app.db in it and loads the stored settings. Blocks on the file
@@ -61,8 +62,8 @@ platform::Result<Restored, std::string> restore(const platform::shell::AppHandle
     auto state = std::make_shared<state::SharedAppState>(
         state::AppState{std::move(settings.axes), app.emitter(), settings.default_port,
                         std::nullopt, settings.number_axes_shown});
-    return Restored{std::move(database).value(), std::move(state),
-                    std::move(settings.default_port)};
+    return Restored{std::move(database).value(), std::move(state), std::move(settings.default_port),
+                    persistence::WorkerOptions{settings.default_axes_used}};
 }
 
 }  // namespace
@@ -79,7 +80,7 @@ asio::awaitable<void> initialize_app(platform::shell::AppHandle app, StartupOpti
     app.manage(std::move(restored->state));
     app.manage(std::make_shared<persistence::PersistenceState>(
         persistence::PersistenceState{restored->database}));
-    start_persistence(app);
+    start_persistence(app, restored->worker);
 
     auto hardware = hardware::start_hardware(app, device_backend(options));
     if (restored->default_port) {
@@ -88,12 +89,12 @@ asio::awaitable<void> initialize_app(platform::shell::AppHandle app, StartupOpti
     app.manage(std::move(hardware));
 }
 
-void start_persistence(const platform::shell::AppHandle& app) {
+void start_persistence(const platform::shell::AppHandle& app, persistence::WorkerOptions worker) {
     auto [sender, receiver] = platform::runtime::make_channel<persistence::PersistenceMessage>(
         persistence::kPersistenceQueueCapacity);
     const auto persistence_state = app.try_state<persistence::PersistenceState>();
     app.spawn_task(persistence::persistence_worker(std::move(receiver), persistence_state->database,
-                                                   app.blocking_pool()));
+                                                   app.blocking_pool(), worker));
     persistence::register_persistence_listeners(app, std::move(sender));
 }
 

@@ -11,6 +11,7 @@
 #include "lib/abort_startup.hpp"
 #include "lib/data_directory.hpp"
 #include "persistence/open_database.hpp"
+#include "persistence/worker.hpp"
 #include "platform/core/result.hpp"
 #include "platform/serial/enumerator.hpp"
 #include "platform/serial/opener.hpp"
@@ -50,8 +51,9 @@ struct StartupOptions {
 asio::awaitable<void> initialize_app(platform::shell::AppHandle app, StartupOptions options);
 
 // Creates the persistence queue (100), starts the worker on the registered PersistenceState's
-// database and registers the eight listeners that feed it.
-void start_persistence(const platform::shell::AppHandle& app);
+// database with `worker` and registers the eight listeners that feed it.
+void start_persistence(const platform::shell::AppHandle& app,
+                       persistence::WorkerOptions worker = {});
 
 // Scans for devices; when one has the name `default_port` exactly (byte for byte), waits
 // kAutoConnectDelay and asks the hardware task to connect to it. A failed scan or send is

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -32,28 +33,48 @@ Failure from_sql(const platform::sql::Error& error) {
     return Failure{error.message, error.is_content_error()};
 }
 
-// The first problem `PRAGMA quick_check` finds, or none for a sound file.
+// Whether a verdict of `PRAGMA quick_check` is about a stored value that breaks its column's CHECK,
+// NOT NULL or STRICT type rather than about the file's structure. Such a file is sound: another
+// program or a hand edit wrote the value, and the loads judge it, so the good settings around it
+// are kept.
+bool is_value_verdict(std::string_view verdict) {
+    if (verdict.starts_with("CHECK constraint failed in ") ||
+        verdict.starts_with("NULL value in ")) {
+        return true;
+    }
+    // "non-INTEGER value in axes.axis_index" and the like
+    return verdict.starts_with("non-") && verdict.find(" value in ") != std::string_view::npos;
+}
+
+// The first structural problem `PRAGMA quick_check` finds, or none for a sound file.
 platform::Result<std::optional<std::string>, platform::sql::Error> find_damage(
     Connection& connection) {
     auto statement = connection.prepare("PRAGMA quick_check");
     if (!statement) {
         return err(std::move(statement).error());
     }
-    auto row = statement->step();
-    if (!row) {
-        return err(std::move(row).error());
+    bool any_verdict = false;
+    while (true) {
+        auto row = statement->step();
+        if (!row) {
+            return err(std::move(row).error());
+        }
+        if (!*row) {
+            break;
+        }
+        any_verdict = true;
+        auto verdict = statement->row().text(0);
+        if (!verdict) {
+            return err(std::move(verdict).error());
+        }
+        if (*verdict != "ok" && !is_value_verdict(*verdict)) {
+            return std::optional<std::string>(std::move(verdict).value());
+        }
     }
-    if (!*row) {
+    if (!any_verdict) {
         return std::optional<std::string>("the integrity check gave no result");
     }
-    auto verdict = statement->row().text(0);
-    if (!verdict) {
-        return err(std::move(verdict).error());
-    }
-    if (*verdict == "ok") {
-        return std::optional<std::string>{};
-    }
-    return std::optional<std::string>(std::move(verdict).value());
+    return std::optional<std::string>{};
 }
 
 platform::Result<Connection, Failure> open_current(const fs::path& path,

@@ -23,7 +23,9 @@ struct DatabaseOptions {
 // schema that is not ours) is moved aside under a time-stamped backup name, which is logged, and
 // a fresh database takes its place, once. A file that is merely out of reach (busy, locked, full,
 // unreadable, read-only) is left exactly as it is, and the error is returned: the caller's start
-// fails with its text. Blocks on the file system; run it on the blocking pool.
+// fails with its text. A sound file whose rows hold values their columns' constraints forbid is
+// kept as well: the loads report those rows and the other settings still load. Blocks on the file
+// system; run it on the blocking pool.
 platform::Result<Database, std::string> open_database(const std::filesystem::path& directory,
                                                       const DatabaseOptions& options = {});
 

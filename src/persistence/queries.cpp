@@ -47,11 +47,23 @@ constexpr std::string_view kSaveDefaultPort =
 
 constexpr std::string_view kDeleteDefaultPort = "DELETE FROM app_config WHERE key = 'default_port'";
 
+// An upsert rather than an UPDATE: a row deleted by hand is made again, so the change is kept
+// instead of matching nothing. The columns are listed in the order of the parameters, the index
+// last; every NOT NULL column gets its value, and the index is checked against 0..7 before.
 constexpr std::string_view kSaveAxis =
-    "UPDATE axes SET name = ?, linear_offset = ?, linear_datum_preset = ?, linear_scale = ?, "
-    "linear_angle_gage_pivot_distance = ?, axial_offset = ?, axial_datum_preset = ?, "
-    "axial_scale = ?, axial_angle_gage_pivot_distance = ?, units = ?, precision = ?, "
-    "fractional_mode = ? WHERE axis_index = ?";
+    "INSERT INTO axes (name, linear_offset, linear_datum_preset, linear_scale, "
+    "linear_angle_gage_pivot_distance, axial_offset, axial_datum_preset, axial_scale, "
+    "axial_angle_gage_pivot_distance, units, precision, fractional_mode, axis_index) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT(axis_index) DO UPDATE SET name = excluded.name, "
+    "linear_offset = excluded.linear_offset, linear_datum_preset = excluded.linear_datum_preset, "
+    "linear_scale = excluded.linear_scale, "
+    "linear_angle_gage_pivot_distance = excluded.linear_angle_gage_pivot_distance, "
+    "axial_offset = excluded.axial_offset, axial_datum_preset = excluded.axial_datum_preset, "
+    "axial_scale = excluded.axial_scale, "
+    "axial_angle_gage_pivot_distance = excluded.axial_angle_gage_pivot_distance, "
+    "units = excluded.units, precision = excluded.precision, "
+    "fractional_mode = excluded.fractional_mode";
 
 constexpr std::string_view kSaveNumberAxesShown =
     "INSERT INTO app_config (key, value) VALUES ('number_axes_shown', ?) "

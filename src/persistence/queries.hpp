@@ -31,7 +31,7 @@ platform::Result<std::optional<std::uint8_t>, std::string> load_number_axes_show
 platform::Result<void, std::string> save_default_port(platform::sql::Connection& connection,
                                                       const std::optional<std::string>& port);
 
-// Rewrites the settings of one row. An index without a row changes nothing, silently.
+// Rewrites the settings of one row; a row that was deleted is made again with them.
 platform::Result<void, std::string> save_axis(platform::sql::Connection& connection,
                                               const SaveAxisParameters& parameters);
 

@@ -22,6 +22,7 @@ StoredSettings load_settings(const Database& database) {
         } else {
             platform::log::error("WARNING: Failed to load axes, using defaults: " + axes.error());
             settings.axes = state::default_axes();
+            settings.default_axes_used = true;
         }
 
         auto number_axes_shown = load_number_axes_shown(connection);

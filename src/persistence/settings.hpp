@@ -14,6 +14,9 @@ namespace scalvue::persistence {
 struct StoredSettings {
     std::optional<std::string> default_port;
     state::Axes axes;
+    // The stored axes could not be used and `axes` are the defaults; the rows on file stay as
+    // they were and may still be wanted.
+    bool default_axes_used = false;
     std::uint8_t number_axes_shown = 8;
 };
 

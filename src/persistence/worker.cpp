@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <utility>
 
 #include "persistence/axis_row.hpp"
 #include "persistence/queries.hpp"
+#include "persistence/set_aside.hpp"
+#include "platform/log/log.hpp"
 
 namespace scalvue::persistence {
 
@@ -46,6 +49,25 @@ struct Writer {
     }
 };
 
+// Keeps the stored axes that the start-up could not use before the first axis write replaces
+// one of their rows. True when the write may go ahead.
+bool copy_stored_axes_aside(const Database& database, const SaveAxis& request) {
+    auto copy = database.with_connection([](platform::sql::Connection& connection) {
+        return copy_aside(connection, std::chrono::system_clock::now());
+    });
+    if (!copy) {
+        warn(fmt::format(
+            "WARNING: Failed to persist axis {} config: cannot first copy the database aside: {}\n",
+            request.index, copy.error()));
+        return false;
+    }
+    platform::log::warn(
+        "Copied the database aside before the first axis change overwrites stored axes that "
+        "could not be loaded",
+        {platform::log::text("backup", copy->string())});
+    return true;
+}
+
 }  // namespace
 
 void persist(const Database& database, const PersistenceMessage& message) {
@@ -53,12 +75,28 @@ void persist(const Database& database, const PersistenceMessage& message) {
         [&](platform::sql::Connection& connection) { std::visit(Writer{connection}, message); });
 }
 
+RequestWriter::RequestWriter(Database database, WorkerOptions options)
+    : database_(std::move(database)), copy_pending_(options.copy_aside_before_axis_write) {}
+
+void RequestWriter::write(const PersistenceMessage& message) {
+    const auto* axis = std::get_if<SaveAxis>(&message);
+    if (axis != nullptr && copy_pending_) {
+        if (!copy_stored_axes_aside(database_, *axis)) {
+            return;
+        }
+        copy_pending_ = false;
+    }
+    persist(database_, message);
+}
+
 asio::awaitable<void> persistence_worker(platform::runtime::Receiver<PersistenceMessage> receiver,
                                          Database database,
-                                         platform::runtime::BlockingPool& blocking) {
+                                         platform::runtime::BlockingPool& blocking,
+                                         WorkerOptions options) {
+    RequestWriter writer(std::move(database), options);
     while (auto message = co_await receiver.receive()) {
-        co_await platform::runtime::run_blocking(
-            blocking, [&database, &message] { persist(database, *message); });
+        co_await platform::runtime::run_blocking(blocking,
+                                                 [&writer, &message] { writer.write(*message); });
     }
 }
 

@@ -23,6 +23,8 @@ struct StoredAxis {
     std::string units;
     std::string precision;
     std::string fractional_mode;
+
+    friend bool operator==(const StoredAxis&, const StoredAxis&) = default;
 };
 
 // The rows of `axes` in axis_index order; empty when the file cannot be read.

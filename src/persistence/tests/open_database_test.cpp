@@ -277,6 +277,72 @@ TEST(OpenDatabase, RefusedOrForeignFileIsMovedAsideWholeAndAFreshOneTakesItsPlac
     }
 }
 
+// Runs `edit` while the CREATE TABLE text of `axes` reads `lifted` in place of `kept`, as a tool
+// that writes the schema behind SQLite's back could; the text is then put back.
+auto with_schema_lifted(std::string kept, std::string lifted, std::string edit) {
+    return [=](const std::filesystem::path& path) {
+        auto rewrite = [&](const std::string& from, const std::string& to) {
+            const std::string replace = "replace(sql, '" + from + "', '" + to + "')";
+            Peek(path).run("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = " +
+                           replace + " WHERE name = 'axes';");
+        };
+        rewrite(kept, lifted);
+        Peek(path).run(edit);
+        rewrite(lifted, kept);
+    };
+}
+
+TEST(OpenDatabase, SoundFileWithValuesItsColumnsForbidIsKeptAndItsOtherSettingsLoad) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+        const char* error;  // of the axes load
+    };
+    const Case cases[] = {
+        {"CHECK",
+         [](const std::filesystem::path& path) {
+             Peek(path).run(
+                 "PRAGMA ignore_check_constraints = ON;"
+                 "UPDATE axes SET units = 'FT', precision = '9dp' WHERE axis_index = 2;");
+         },
+         "Invalid units: FT"},
+        {"NOT NULL",
+         with_schema_lifted(R"("name" TEXT NOT NULL)", R"("name" TEXT)",
+                            "UPDATE axes SET name = NULL WHERE axis_index = 4"),
+         "column 1 (name): expected a text, found NULL"},
+        {"STRICT type",
+         with_schema_lifted(R"("linear_scale" REAL)", R"("linear_scale" ANY)",
+                            "UPDATE axes SET linear_scale = 'x' WHERE axis_index = 5"),
+         "column 4 (linear_scale): expected a real, found a text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto path = dir / "app.db";
+        copy_fresh_database(path);
+        Peek(path).run(
+            "INSERT INTO app_config VALUES ('default_port', 'COM7');"
+            "UPDATE app_config SET value = '6' WHERE key = 'number_axes_shown';");
+        c.spoil(path);
+        ASSERT_NE(Peek(path).one("PRAGMA quick_check"), "ok");
+        const auto spoiled = bytes_of(path);
+        take_log_lines();
+
+        auto database = open_database(dir.path());
+        ASSERT_TRUE(database.has_value()) << database.error();
+        EXPECT_THAT(file_names(dir.path()), ElementsAre("app.db"));
+        EXPECT_TRUE(bytes_of(path) == spoiled);
+
+        const auto settings = load_settings(*database);
+        EXPECT_EQ(settings.default_port, "COM7");
+        EXPECT_EQ(settings.number_axes_shown, 6);
+        EXPECT_EQ(settings.axes, state::default_axes());
+        EXPECT_THAT(
+            take_log_lines(),
+            HasSubstr(std::string("WARNING: Failed to load axes, using defaults: ") + c.error));
+    }
+}
+
 TEST(OpenDatabase, SecondSpoiledFileInTheSameSecondGetsItsOwnBackupName) {
     TempDir dir;
     for (int i = 0; i < 2; ++i) {

@@ -148,6 +148,7 @@ TEST(LoadSettings, EachSettingFallsBackOnItsOwn) {
         const auto settings = load_settings(store.database);
         EXPECT_EQ(settings.number_axes_shown, c.number_axes_shown);
         EXPECT_EQ(settings.axes[0].name, "X");
+        EXPECT_FALSE(settings.default_axes_used);
         const auto log = take_log_lines();
         if (c.logged.empty()) {
             EXPECT_EQ(log, "");
@@ -163,6 +164,7 @@ TEST(LoadSettings, EachSettingFallsBackOnItsOwn) {
             "INSERT INTO app_config VALUES ('default_port', 'COM9');");
     const auto settings = load_settings(store.database);
     EXPECT_EQ(settings.axes, state::default_axes());
+    EXPECT_TRUE(settings.default_axes_used);
     EXPECT_EQ(settings.default_port, "COM9");
     EXPECT_EQ(settings.number_axes_shown, 3);
     EXPECT_THAT(take_log_lines(), HasSubstr("ERROR WARNING: Failed to load axes, using defaults: "
@@ -225,10 +227,23 @@ TEST(Saves, WriteWhatTheyAreGiven) {
     auto loaded = with(store, load_axes);
     EXPECT_EQ((*loaded)[5].name, axis.name);
 
-    // A row deleted by hand: nothing to update, and no error.
+    // A row deleted by hand is made again, whole, and the axes load once more.
     peek.run("DELETE FROM axes WHERE axis_index = 6");
+    axis.name = "Remade";
+    axis.precision = state::Precision::OneDp;
     run([&](platform::sql::Connection& c) { return save_axis(c, *save_axis_parameters(axis, 6)); });
-    EXPECT_EQ(peek.one("SELECT count(*) FROM axes"), "7");
+    EXPECT_EQ(peek.one("SELECT count(*) FROM axes"), "8");
+    EXPECT_EQ(
+        peek.one("SELECT name || '|' || linear_offset || '|' || linear_datum_preset || '|' || "
+                 "linear_scale || '|' || ifnull(linear_angle_gage_pivot_distance, 'NULL') || "
+                 "'|' || axial_offset || '|' || axial_datum_preset || '|' || axial_scale || "
+                 "'|' || axial_angle_gage_pivot_distance || '|' || units || '|' || "
+                 "precision || '|' || fractional_mode FROM axes WHERE axis_index = 6"),
+        "Remade|25.4|0.0|1.0|NULL|0.0|90.0|1.0|85.75|ft|1dp|decimal");
+    loaded = with(store, load_axes);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_EQ((*loaded)[6].name, "Remade");
+    EXPECT_EQ((*loaded)[6].precision, state::Precision::OneDp);
 }
 
 }  // namespace

@@ -67,6 +67,81 @@ TEST(Persist, LockedDatabaseGivesTheSqlLayersTextForEveryKind) {
               "WARNING: Failed to persist number_axes_shown: database is locked\n");
 }
 
+// The copies of app.db kept beside it.
+std::vector<std::string> backups(const TempDir& dir) {
+    std::vector<std::string> found;
+    for (const auto& name : file_names(dir.path())) {
+        if (name.ends_with(".bak")) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+TEST(RequestWriter, AfterAnAxesFallbackTheFirstAxisWriteKeepsAWholeCopyOnce) {
+    FreshStore store;
+    Peek peek(store.path);
+    // Another program switched the file to a write-ahead log and left a change in it: a copy of
+    // the main file's bytes would miss it.
+    peek.run(
+        "PRAGMA journal_mode = WAL;"
+        "UPDATE axes SET name = 'only in the log' WHERE axis_index = 2;");
+    ASSERT_TRUE(std::filesystem::exists(store.dir / "app.db-wal"));
+    take_log_lines();
+
+    RequestWriter writer(store.database, WorkerOptions{.copy_aside_before_axis_write = true});
+    writer.write(SaveNumberAxesShown{4});
+    writer.write(SaveDefaultPort{"COM5"});
+    EXPECT_THAT(backups(store.dir), ElementsAre());
+    writer.write(axis_request(0, "first"));
+    writer.write(axis_request(1, "second"));
+    writer.write(axis_request(0, "third"));
+
+    const auto kept = backups(store.dir);
+    ASSERT_THAT(kept, ::testing::SizeIs(1));
+    EXPECT_FALSE(std::filesystem::exists(store.dir / (kept[0] + "-wal")));
+    EXPECT_THAT(take_log_lines(),
+                ::testing::AllOf(::testing::HasSubstr("WARN Copied the database aside"),
+                                 ::testing::HasSubstr(kept[0])));
+    Peek copy(store.dir / kept[0]);
+    EXPECT_THAT(
+        copy.column("SELECT name FROM axes ORDER BY axis_index"),
+        ElementsAre("X", "Y", "only in the log", "Axis 4", "Axis 5", "Axis 6", "Axis 7", "Axis 8"));
+    EXPECT_THAT(copy.column("SELECT key || '=' || value FROM app_config ORDER BY key"),
+                ElementsAre("default_port=COM5", "number_axes_shown=4"));
+    EXPECT_THAT(peek.column("SELECT name FROM axes WHERE axis_index < 3 ORDER BY axis_index"),
+                ElementsAre("third", "second", "only in the log"));
+}
+
+TEST(RequestWriter, AxisWritesWaitForACopyThatCouldNotBeMade) {
+    TempDir dir;
+    copy_fresh_database(dir / "app.db");
+    auto database = std::move(
+        open_database(dir.path(), DatabaseOptions{.busy_timeout = std::chrono::milliseconds(20)})
+            .value());
+    RequestWriter writer(database, WorkerOptions{.copy_aside_before_axis_write = true});
+    auto holder = std::make_optional<Peek>(dir / "app.db");
+    holder->run("BEGIN EXCLUSIVE;");
+
+    ::testing::internal::CaptureStderr();
+    writer.write(axis_request(0, "not kept yet"));
+    const std::string warning = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(warning, ::testing::StartsWith("WARNING: Failed to persist axis 0 config: cannot "
+                                               "first copy the database aside: "));
+    EXPECT_THAT(warning, ::testing::EndsWith(": database is locked\n"));
+    holder.reset();
+    EXPECT_THAT(backups(dir), ElementsAre());
+    Peek peek(dir / "app.db");
+    EXPECT_EQ(peek.one("SELECT name FROM axes WHERE axis_index = 0"), "X");
+
+    // The next axis request tries again, and writes once the copy exists.
+    ::testing::internal::CaptureStderr();
+    writer.write(axis_request(1, "kept"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_THAT(backups(dir), ::testing::SizeIs(1));
+    EXPECT_EQ(peek.one("SELECT name FROM axes WHERE axis_index = 1"), "kept");
+}
+
 class WorkerTest : public ::testing::Test {
   protected:
     // The pools outlive everything that runs on them.
