@@ -1,6 +1,7 @@
 #include "lib/initialize_app.hpp"
 
 #include "hardware/serial_device_backend.hpp"
+#include "persistence/backlog.hpp"
 #include "persistence/database.hpp"
 #include "persistence/listeners.hpp"
 #include "persistence/persistence_message.hpp"
@@ -93,9 +94,12 @@ void start_persistence(const platform::shell::AppHandle& app, persistence::Worke
     auto [sender, receiver] = platform::runtime::make_channel<persistence::PersistenceMessage>(
         persistence::kPersistenceQueueCapacity);
     const auto persistence_state = app.try_state<persistence::PersistenceState>();
+    auto backlog = std::make_shared<persistence::Backlog>();
+    app.manage(backlog);
+    worker.backlog = backlog;
     app.spawn_task(persistence::persistence_worker(std::move(receiver), persistence_state->database,
                                                    app.blocking_pool(), worker));
-    persistence::register_persistence_listeners(app, std::move(sender));
+    persistence::register_persistence_listeners(app, std::move(sender), backlog);
 }
 
 asio::awaitable<void> auto_connect_default_port(hardware::SharedHardwareState& hardware,

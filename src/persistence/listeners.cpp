@@ -40,12 +40,18 @@ class DeliveryQueue : public std::enable_shared_from_this<DeliveryQueue> {
   public:
     DeliveryQueue(asio::any_io_executor executor,
                   platform::runtime::Sender<PersistenceMessage> sender,
-                  std::shared_ptr<state::SharedAppState> state)
-        : executor_(std::move(executor)), sender_(std::move(sender)), state_(std::move(state)) {}
+                  std::shared_ptr<state::SharedAppState> state, std::shared_ptr<Backlog> backlog)
+        : executor_(std::move(executor)),
+          sender_(std::move(sender)),
+          state_(std::move(state)),
+          backlog_(std::move(backlog)) {}
 
     // Called inside the emit: queues the text and makes sure a drain task is on its way.
     void post(Kind kind, const std::string& json) {
         bool start = false;
+        if (backlog_) {
+            backlog_->add();
+        }
         {
             std::lock_guard lock(mutex_);
             pending_.push_back(Delivery{kind, json});
@@ -71,9 +77,13 @@ class DeliveryQueue : public std::enable_shared_from_this<DeliveryQueue> {
                 next.emplace(std::move(pending_.front()));
                 pending_.pop_front();
             }
-            if (auto request = co_await to_request(*next)) {
-                // A closed queue means the worker is gone; the request is dropped silently.
-                (void)co_await sender_.send(std::move(*request));
+            auto request = co_await to_request(*next);
+            // A closed queue means the worker is gone; the request is dropped silently. A sent
+            // request is counted off by the worker once written.
+            if (!request || !co_await sender_.send(std::move(*request))) {
+                if (backlog_) {
+                    backlog_->done();
+                }
             }
         }
     }
@@ -117,6 +127,7 @@ class DeliveryQueue : public std::enable_shared_from_this<DeliveryQueue> {
     asio::any_io_executor executor_;
     platform::runtime::Sender<PersistenceMessage> sender_;
     std::shared_ptr<state::SharedAppState> state_;
+    std::shared_ptr<Backlog> backlog_;
     std::mutex mutex_;
     std::deque<Delivery> pending_;
     bool draining_ = false;
@@ -128,9 +139,11 @@ constexpr std::string_view event_name = platform::shell::EventName<Payload>::val
 }  // namespace
 
 void register_persistence_listeners(const platform::shell::AppHandle& app,
-                                    platform::runtime::Sender<PersistenceMessage> sender) {
+                                    platform::runtime::Sender<PersistenceMessage> sender,
+                                    std::shared_ptr<Backlog> backlog) {
     auto queue = std::make_shared<DeliveryQueue>(app.executor(), std::move(sender),
-                                                 app.try_state<state::SharedAppState>());
+                                                 app.try_state<state::SharedAppState>(),
+                                                 std::move(backlog));
     const std::pair<std::string_view, Kind> listened[] = {
         {event_name<events::DefaultPortChanged>, Kind::DefaultPort},
         {event_name<events::AxisNameChanged>, Kind::Axis},

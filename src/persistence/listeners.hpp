@@ -12,8 +12,10 @@
 #include <asio/awaitable.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+#include "persistence/backlog.hpp"
 #include "persistence/persistence_message.hpp"
 #include "platform/runtime/channel.hpp"
 #include "platform/shell/app_handle.hpp"
@@ -24,9 +26,12 @@ namespace scalvue::persistence {
 // Listens, in this order, to "default-port-changed", "axis-name-changed",
 // "axis-linear-config-changed", "axis-axial-config-changed", "axis-units-changed",
 // "axis-precision-changed", "axis-fractional-mode-changed" and "number-axes-shown-changed".
-// AppState must already be registered with `app`; it is looked up here, once.
+// AppState must already be registered with `app`; it is looked up here, once. Each delivery is
+// counted in `backlog`, when given, until it has become a request that the worker has written, or
+// has been dropped.
 void register_persistence_listeners(const platform::shell::AppHandle& app,
-                                    platform::runtime::Sender<PersistenceMessage> sender);
+                                    platform::runtime::Sender<PersistenceMessage> sender,
+                                    std::shared_ptr<Backlog> backlog = nullptr);
 
 // A copy of axis `index`, taken under the read lock. An index of 8 or more prints
 // "WARNING: Invalid axis index: <index>" on standard error and gives none; so does a missing

@@ -97,6 +97,9 @@ asio::awaitable<void> persistence_worker(platform::runtime::Receiver<Persistence
     while (auto message = co_await receiver.receive()) {
         co_await platform::runtime::run_blocking(blocking,
                                                  [&writer, &message] { writer.write(*message); });
+        if (options.backlog) {
+            options.backlog->done();
+        }
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include <asio/awaitable.hpp>
 
+#include <memory>
+
+#include "persistence/backlog.hpp"
 #include "persistence/database.hpp"
 #include "persistence/persistence_message.hpp"
 #include "platform/runtime/blocking_pool.hpp"
@@ -25,6 +28,8 @@ struct WorkerOptions {
     // logged. While the copy fails, axis writes are dropped with their warning line, so that
     // nothing is overwritten that was not kept; the next axis request tries again.
     bool copy_aside_before_axis_write = false;
+    // Counted off for each request handled, when set.
+    std::shared_ptr<Backlog> backlog;
 };
 
 // The worker's handling of its requests, one after the other in the order given. Blocks on SQLite.

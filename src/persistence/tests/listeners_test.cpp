@@ -29,8 +29,9 @@ class PersistedApp : public scalvue::testing::RunningApp {
         auto [sender, receiver] =
             platform::runtime::make_channel<PersistenceMessage>(kPersistenceQueueCapacity);
         platform::runtime::spawn(workers.executor(),
-                                 persistence_worker(std::move(receiver), store.database, blocking));
-        register_persistence_listeners(app, std::move(sender));
+                                 persistence_worker(std::move(receiver), store.database, blocking,
+                                                    WorkerOptions{.backlog = backlog}));
+        register_persistence_listeners(app, std::move(sender), backlog);
     }
 
     // Returns once everything emitted before has been written: deliveries are handled in
@@ -48,6 +49,7 @@ class PersistedApp : public scalvue::testing::RunningApp {
         (*guard)->axes[axis].name = std::move(name);
     }
 
+    std::shared_ptr<Backlog> backlog = std::make_shared<Backlog>();
     FreshStore store;
     Peek peek{store.path};
     std::shared_ptr<state::SharedAppState> shared;
@@ -100,6 +102,20 @@ TEST_F(PersistedApp, EachListenedEventBecomesItsRequest) {
         EXPECT_EQ(peek.one(step.query), step.stored);
     }
     EXPECT_EQ(peek.one("SELECT count(*) FROM app_config"), "2");
+}
+
+TEST_F(PersistedApp, TheBacklogEmptiesOnlyOnceEveryHeardChangeIsWritten) {
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(finish(state::set_axis_name(*shared, static_cast<std::size_t>(i % 8),
+                                                "name " + std::to_string(i), app))
+                        .has_value());
+        // Deliveries that give no request are counted off too.
+        ASSERT_TRUE(app.emit_json("axis-name-changed", {{"axis", "bad"}}));
+    }
+    ASSERT_TRUE(backlog->wait_until_empty(std::chrono::seconds(20)));
+    EXPECT_EQ(peek.column("SELECT name FROM axes ORDER BY axis_index"),
+              (std::vector<std::string>{"name 32", "name 33", "name 34", "name 35", "name 36",
+                                        "name 37", "name 38", "name 39"}));
 }
 
 TEST_F(PersistedApp, AxisEventsSaveTheAxisAsAppStateHoldsIt) {
