@@ -96,9 +96,8 @@ void start_persistence(const platform::shell::AppHandle& app, persistence::Worke
     const auto persistence_state = app.try_state<persistence::PersistenceState>();
     auto backlog = std::make_shared<persistence::Backlog>();
     app.manage(backlog);
-    worker.backlog = backlog;
     app.spawn_task(persistence::persistence_worker(std::move(receiver), persistence_state->database,
-                                                   app.blocking_pool(), worker));
+                                                   app.blocking_pool(), worker, backlog));
     persistence::register_persistence_listeners(app, std::move(sender), backlog);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/asset_table.hpp"
 #include "platform/shell/gtk/shell.hpp"
+#include "scalvue/embedded_assets.hpp"
 #include "tasks/tasks.hpp"
 
 #include <unistd.h>

@@ -92,13 +92,13 @@ void RequestWriter::write(const PersistenceMessage& message) {
 asio::awaitable<void> persistence_worker(platform::runtime::Receiver<PersistenceMessage> receiver,
                                          Database database,
                                          platform::runtime::BlockingPool& blocking,
-                                         WorkerOptions options) {
+                                         WorkerOptions options, std::shared_ptr<Backlog> backlog) {
     RequestWriter writer(std::move(database), options);
     while (auto message = co_await receiver.receive()) {
         co_await platform::runtime::run_blocking(blocking,
                                                  [&writer, &message] { writer.write(*message); });
-        if (options.backlog) {
-            options.backlog->done();
+        if (backlog) {
+            backlog->done();
         }
     }
 }

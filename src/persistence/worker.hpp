@@ -28,8 +28,6 @@ struct WorkerOptions {
     // logged. While the copy fails, axis writes are dropped with their warning line, so that
     // nothing is overwritten that was not kept; the next axis request tries again.
     bool copy_aside_before_axis_write = false;
-    // Counted off for each request handled, when set.
-    std::shared_ptr<Backlog> backlog;
 };
 
 // The worker's handling of its requests, one after the other in the order given. Blocks on SQLite.
@@ -47,10 +45,12 @@ class RequestWriter {
 
 // Writes every request until the queue is closed and drained. Each write runs on `blocking`, so a
 // slow disk or another program's lock on the file never holds a worker thread; the worker waits
-// for it before taking the next request. A failure never ends the worker.
+// for it before taking the next request. A failure never ends the worker. Each request handled
+// is counted off `backlog`, when given.
 asio::awaitable<void> persistence_worker(platform::runtime::Receiver<PersistenceMessage> receiver,
                                          Database database,
                                          platform::runtime::BlockingPool& blocking,
-                                         WorkerOptions options = {});
+                                         WorkerOptions options = {},
+                                         std::shared_ptr<Backlog> backlog = nullptr);
 
 }  // namespace scalvue::persistence

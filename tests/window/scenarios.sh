@@ -49,6 +49,8 @@ case "$scenario" in
 window_shows_page)
   harness <<STEPS
 wait document.readyState === 'complete' && document.getElementById('root') !== null && document.getElementById('root').childElementCount > 0
+# The page's script ran and showed what it fetched from the native side.
+wait document.getElementById('root').innerText.includes('Datum')
 title Tarvimox Scalvue | v0.2.3
 size 800 600
 screenshot $output/window.png

@@ -30,7 +30,7 @@ class PersistedApp : public scalvue::testing::RunningApp {
             platform::runtime::make_channel<PersistenceMessage>(kPersistenceQueueCapacity);
         platform::runtime::spawn(workers.executor(),
                                  persistence_worker(std::move(receiver), store.database, blocking,
-                                                    WorkerOptions{.backlog = backlog}));
+                                                    {}, backlog));
         register_persistence_listeners(app, std::move(sender), backlog);
     }
 

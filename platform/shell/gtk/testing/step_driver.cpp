@@ -124,8 +124,18 @@ class Driver {
             }
             advance();
         } else if (verb == "screenshot") {
-            screenshot(rest);
-            advance();
+            // What the page last rendered reaches the window a frame or two later.
+            call_async("await new Promise((r) => requestAnimationFrame(() => "
+                       "requestAnimationFrame(r))); return true;",
+                       [this, rest](JSCValue*) {
+                           screenshot_path_ = rest;
+                           g_timeout_add(100, [](gpointer self) -> gboolean {
+                               auto* driver = static_cast<Driver*>(self);
+                               driver->screenshot(driver->screenshot_path_);
+                               driver->advance();
+                               return G_SOURCE_REMOVE;
+                           }, this);
+                       });
         } else if (verb == "click") {
             click(rest);
         } else if (verb == "say") {
@@ -290,6 +300,7 @@ class Driver {
     CustomSteps custom_;
     std::size_t next_ = 0;
     Clock::time_point step_started_{};
+    std::string screenshot_path_;
     NativeWindow native_;
 };
 
