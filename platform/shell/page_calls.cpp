@@ -37,25 +37,42 @@ platform::Result<std::uint32_t, std::string> u32_argument(const nlohmann::json& 
     return static_cast<std::uint32_t>(value->get<std::uint64_t>());
 }
 
-void register_listener(PageOutbox& outbox, const PageMessage& message, const Responder& reply) {
+struct Registration {
+    std::string event;
+    std::uint32_t handler;
+};
+
+// The event name and the page's handler id (under `handler_key`) of a listen or unlisten call.
+platform::Result<Registration, std::string> registration_arguments(const PageMessage& message,
+                                                                   std::string_view handler_key) {
     auto event = event_name_argument(message.args, message.cmd);
-    auto handler = u32_argument(message.args, "handler", message.cmd);
-    if (!event || !handler) {
-        reply.reject(!event ? event.error() : handler.error());
+    if (!event) {
+        return platform::err(std::move(event).error());
+    }
+    auto handler = u32_argument(message.args, handler_key, message.cmd);
+    if (!handler) {
+        return platform::err(std::move(handler).error());
+    }
+    return Registration{std::move(*event), *handler};
+}
+
+void register_listener(PageOutbox& outbox, const PageMessage& message, const Responder& reply) {
+    auto registration = registration_arguments(message, "handler");
+    if (!registration) {
+        reply.reject(registration.error());
         return;
     }
-    outbox.listen(std::move(*event), *handler);
-    reply.resolve(*handler);
+    outbox.listen(std::move(registration->event), registration->handler);
+    reply.resolve(registration->handler);
 }
 
 void remove_listener(PageOutbox& outbox, const PageMessage& message, const Responder& reply) {
-    auto event = event_name_argument(message.args, message.cmd);
-    auto handler = u32_argument(message.args, "eventId", message.cmd);
-    if (!event || !handler) {
-        reply.reject(!event ? event.error() : handler.error());
+    auto registration = registration_arguments(message, "eventId");
+    if (!registration) {
+        reply.reject(registration.error());
         return;
     }
-    outbox.unlisten(*event, *handler);
+    outbox.unlisten(registration->event, registration->handler);
     reply.resolve(nullptr);
 }
 

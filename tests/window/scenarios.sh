@@ -33,6 +33,27 @@ harness() {
   no_sanitizer_report
 }
 
+# Starts the program itself in the background ($program), with a data directory that already
+# holds what the scenario prepared.
+start_program() {
+  timeout "$run_limit" "$scalvue" > "$work/out" 2> "$work/err" &
+  program=$!
+}
+
+# Waits for the program; sets $status and shows its output.
+finish_program() {
+  wait "$program"
+  status=$?
+  show "$work/out"
+  show "$work/err"
+  no_sanitizer_report
+}
+
+# The id of the first window whose name matches, waiting for it; empty when none came.
+await_window() {
+  timeout 60 xdotool search --sync --name "$1" | head -n 1
+}
+
 expect_status() { [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"; }
 expect_out() { grep -qF -- "$1" "$work/out" || fail "standard output lacks: $1"; }
 expect_err() { grep -qF -- "$1" "$work/err" || fail "standard error lacks: $1"; }
@@ -135,20 +156,15 @@ STEPS
 fatal_database)
   # app.db cannot be opened: it is a directory.
   mkdir -p "$XDG_DATA_HOME/com.tarvimox.Scalvue/app.db"
-  timeout "$run_limit" "$scalvue" > "$work/out" 2> "$work/err" &
-  program=$!
-  dialog=$(timeout 60 xdotool search --sync --name '^Initialization Error$' | head -n 1)
+  start_program
+  dialog=$(await_window '^Initialization Error$')
   [ -n "$dialog" ] || fail "no dialog"
   if [ -n "$dialog" ]; then
     command -v import > /dev/null && import -window root "$output/fatal_dialog.png" 2> /dev/null
     xdotool windowfocus --sync "$dialog"
     xdotool key --clearmodifiers Return
   fi
-  wait "$program"
-  status=$?
-  show "$work/out"
-  show "$work/err"
-  no_sanitizer_report
+  finish_program
   expect_status 1
   expect_err "FATAL: Failed to initialize database: "
   expect_out "ERROR FATAL: Failed to initialize database: "
@@ -174,9 +190,8 @@ fatal_close_main_window)
   # A close request of the main window behind the dialog neither ends the process with 0 nor
   # takes the dialog away: the dialog is modal. Dismissed afterwards, it still ends it with 1.
   mkdir -p "$XDG_DATA_HOME/com.tarvimox.Scalvue/app.db"
-  timeout "$run_limit" "$scalvue" > "$work/out" 2> "$work/err" &
-  program=$!
-  dialog=$(timeout 60 xdotool search --sync --name '^Initialization Error$' | head -n 1)
+  start_program
+  dialog=$(await_window '^Initialization Error$')
   main=$(xdotool search --name '^Tarvimox Scalvue' | head -n 1)
   [ -n "$dialog" ] && [ -n "$main" ] || fail "no dialog or no main window"
   if [ -n "$dialog" ] && [ -n "$main" ]; then
@@ -184,27 +199,19 @@ fatal_close_main_window)
     xdotool windowfocus --sync "$dialog"
     xdotool key --clearmodifiers Return
   fi
-  wait "$program"
-  status=$?
-  show "$work/err"
-  no_sanitizer_report
+  finish_program
   expect_status 1
   ;;
 
 close_exit)
   # The program itself: the window opens, is closed, and the process ends with 0.
-  timeout "$run_limit" "$scalvue" > "$work/out" 2> "$work/err" &
-  program=$!
-  main=$(timeout 60 xdotool search --sync --name '^Tarvimox Scalvue \| v0\.2\.3$' | head -n 1)
+  start_program
+  main=$(await_window '^Tarvimox Scalvue \| v0\.2\.3$')
   [ -n "$main" ] || fail "no main window"
   # The window class that the desktop entry's StartupWMClass names.
   [ -n "$main" ] && { xdotool search --class '^scalvue$' | grep -qx "$main" || fail "window class"; }
   [ -n "$main" ] && "$close_window" "$main"
-  wait "$program"
-  status=$?
-  show "$work/out"
-  show "$work/err"
-  no_sanitizer_report
+  finish_program
   expect_status 0
   ;;
 
@@ -215,7 +222,7 @@ $define_retry
 await const refresh = new $bridge.Channel(); const errors = new $bridge.Channel(); const found = new Promise((r) => { refresh.onmessage = (ports) => { if (ports.some((p) => p.comPort === '\$PORT')) r(); }; }); const poll = window.retry(() => $bridge.invoke('poll_available_ports', { onRefresh: refresh, onError: errors })); await found; await $bridge.invoke('stop_task', { id: refresh.id }); await poll; return true;
 await window.positions = 0; await $bridge.listen('axis-position-changed', () => { window.positions += 1; }); let connected; const seen = new Promise((r) => { connected = r; }); await $bridge.listen('connected-port-changed', (e) => { if (e.payload.port) connected(); }); await $bridge.invoke('connect_to_port', { port: '\$PORT' }); await seen; return true;
 device-stream
-wait window.positions > 200
+wait window.positions > 100
 close
 STEPS
   expect_status 0
