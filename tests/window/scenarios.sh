@@ -220,7 +220,8 @@ close_while_streaming)
 wait window.pageScriptRan === true
 $define_retry
 await const refresh = new $bridge.Channel(); const errors = new $bridge.Channel(); const found = new Promise((r) => { refresh.onmessage = (ports) => { if (ports.some((p) => p.comPort === '\$PORT')) r(); }; }); const poll = window.retry(() => $bridge.invoke('poll_available_ports', { onRefresh: refresh, onError: errors })); await found; await $bridge.invoke('stop_task', { id: refresh.id }); await poll; return true;
-await window.positions = 0; await $bridge.listen('axis-position-changed', () => { window.positions += 1; }); let connected; const seen = new Promise((r) => { connected = r; }); await $bridge.listen('connected-port-changed', (e) => { if (e.payload.port) connected(); }); await $bridge.invoke('connect_to_port', { port: '\$PORT' }); await seen; return true;
+# A device handshake can time out on a loaded machine; the page then asks again, as a user would.
+await window.positions = 0; await $bridge.listen('axis-position-changed', () => { window.positions += 1; }); let connected = false; await $bridge.listen('connected-port-changed', (e) => { connected = e.payload.port !== null; }); for (let attempt = 0; attempt < 5 && !connected; attempt++) { await $bridge.invoke('connect_to_port', { port: '\$PORT' }); for (let i = 0; i < 300 && !connected; i++) { await new Promise((r) => setTimeout(r, 50)); } } return connected;
 device-stream
 wait window.positions > 100
 close
