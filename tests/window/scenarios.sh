@@ -125,6 +125,7 @@ await location.href = 'https://example.com/scripted'; return true;
 await const frame = document.createElement('iframe'); frame.src = 'https://example.com/frame'; document.body.append(frame); return true;
 await return window.open('https://example.com/new') === null && window.open('scalvue://localhost/') === null;
 load https://example.com/loaded
+await const link = document.createElement('a'); link.href = '/page.js'; link.download = 'page.js'; document.body.append(link); link.click(); return true;
 # The address of a development server is no page of ours either.
 load http://localhost:1420/
 no-drop-target
@@ -147,6 +148,7 @@ STEPS
   expect_out 'Refused a navigation away from the page url="https://example.com/frame"'
   expect_out 'Refused a navigation away from the page url="https://example.com/loaded"'
   expect_out 'Refused a navigation away from the page url="http://localhost:1420/"'
+  expect_out 'Refused a download url="scalvue://localhost/page.js"'
   expect_out 'Refused a page message reason="page message is not valid JSON"'
   expect_out 'Refused a page message reason="page message of 3145728 bytes is larger than the limit of 1048576"'
   expect_out 'Refused a page message reason="page message has no call id (a u32)"'

@@ -176,6 +176,14 @@ struct Shell::Impl {
         return TRUE;
     }
 
+    static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+        // Nothing of the page is saved to disk: a download (from the context menu of a link,
+        // say) is cancelled before it writes anything.
+        log::warn("Refused a download", {log::text("url", text_or_empty(webkit_uri_request_get_uri(
+                                                              webkit_download_get_request(download))))});
+        webkit_download_cancel(download);
+    }
+
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
         // The page has one window; a request that got past the policy gets none either.
         return nullptr;
@@ -291,6 +299,8 @@ struct Shell::Impl {
                                     std::string(options.window.label)});
         WebKitWebContext* context = webkit_web_context_get_default();
         register_scheme(context);
+        g_signal_connect(context, "download-started", G_CALLBACK(&Impl::on_download_started),
+                         this);
         if (options.allow_automation) {
             webkit_web_context_set_automation_allowed(context, TRUE);
             g_signal_connect(context, "automation-started",
