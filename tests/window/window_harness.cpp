@@ -4,7 +4,10 @@
 // web UI and list a scripted device on a pseudo-terminal, and it reports the links handed to the
 // opener on standard output instead of opening them.
 //
-//   scalvue-window-harness [--test-page] [--device] STEPS_FILE
+//   scalvue-window-harness [--test-page] [--device] [--automation] [STEPS_FILE]
+//
+// --automation lets a WebDriver session drive the window (WebKitWebDriver starts the harness with
+// it); without a steps file the window is left to that session.
 //
 // Steps of its own, besides the driver's ($PORT in a step is the device's port):
 //   device-line <text>        the device sends the line
@@ -55,6 +58,7 @@ void stream_positions(PtySimulator* device) {
 int main(int argc, char** argv) {
     bool test_page = false;
     bool with_device = false;
+    bool automation = false;
     std::string steps_file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -62,12 +66,15 @@ int main(int argc, char** argv) {
             test_page = true;
         } else if (arg == "--device") {
             with_device = true;
-        } else {
+        } else if (arg == "--automation") {
+            automation = true;
+        } else if (!arg.starts_with("--")) {
             steps_file = arg;
         }
     }
-    if (steps_file.empty()) {
-        driver::say("usage: scalvue-window-harness [--test-page] [--device] STEPS_FILE");
+    if (steps_file.empty() && !automation) {
+        driver::say(
+            "usage: scalvue-window-harness [--test-page] [--device] [--automation] [STEPS_FILE]");
         return 2;
     }
     if (!platform::log::install(platform::log::Config::from_environment())) {
@@ -87,11 +94,14 @@ int main(int argc, char** argv) {
     if (test_page) {
         options.assets = &scalvue::window_tests::test_page_assets();
     }
-    auto steps = driver::read_steps(steps_file, {{"PORT", device ? device->port_name() : ""}});
-    options.on_window_created = [steps = std::move(steps),
-                                 custom](platform::shell::gtk::NativeWindow& native) {
-        driver::play_steps(native, steps, custom);
-    };
+    options.allow_automation = automation;
+    if (!steps_file.empty()) {
+        auto steps = driver::read_steps(steps_file, {{"PORT", device ? device->port_name() : ""}});
+        options.on_window_created = [steps = std::move(steps),
+                                     custom](platform::shell::gtk::NativeWindow& native) {
+            driver::play_steps(native, steps, custom);
+        };
+    }
     options.open_url = [](const std::string& url) {
         driver::say("OPENED " + url);
         driver::note_opened();

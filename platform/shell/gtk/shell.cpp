@@ -222,6 +222,13 @@ struct Shell::Impl {
         return static_cast<Impl*>(data)->native.view;
     }
 
+    // A WebDriver session that ends closes its window, and with it the program.
+    static void on_automation_close(WebKitWebView*, gpointer data) {
+        if (auto* window = static_cast<Impl*>(data)->native.window) {
+            gtk_window_close(window);
+        }
+    }
+
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                       gpointer data) {
         g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
@@ -327,6 +334,9 @@ struct Shell::Impl {
         g_signal_connect(native.view, "load-changed", G_CALLBACK(&Impl::on_load_changed), this);
         g_signal_connect(native.view, "web-process-terminated",
                          G_CALLBACK(&Impl::on_web_process_terminated), this);
+        if (options.allow_automation) {
+            g_signal_connect(native.view, "close", G_CALLBACK(&Impl::on_automation_close), this);
+        }
         refuse_drops(GTK_WIDGET(native.view));
 
         native.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
