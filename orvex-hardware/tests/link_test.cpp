@@ -107,6 +107,42 @@ TEST(ReadAvailable, AFloodingDeviceIsBounded) {
     }
 }
 
+// A read waits for more only while no line is complete; then it takes what has arrived and
+// returns, leaving bytes that have not arrived yet for a later read.
+TEST(ReadAvailable, StopsWaitingOnceALineIsComplete) {
+    struct Case {
+        const char* what;
+        std::string held;
+        std::vector<std::string> arrived;
+        std::string later;
+        std::string line_ends;
+        std::string after;
+        bool later_left;
+    };
+    const std::vector<Case> cases = {
+        {"a line, then what has arrived behind it", "", {"12.5\tMM\t1\n", "3"}, "4\n", "\r\n",
+         "12.5\tMM\t1\n3", true},
+        {"a line already held: nothing is waited for", "x\n", {}, "y\n", "\r\n", "x\n", true},
+        {"a CR ends a line as well as an LF", "", {"x\r"}, "y\n", "\r\n", "x\r", true},
+        {"no complete line: it waits", "", {"a", "b"}, "c\n", "\r\n", "abc\n", false},
+        {"a query's terminator: a CR does not end an LF line", "", {"on.\r"}, "\n", "\n",
+         "on.\r\n", false},
+        {"until quiet: a complete line does not end the read", "", {"a\n"}, "b\n",
+         std::string(UNTIL_QUIET), "a\nb\n", false},
+    };
+    for (const Case& c : cases) {
+        FakePort port;
+        for (const std::string& bytes : c.arrived) {
+            port.device().send(bytes);
+        }
+        port.device().send_later(c.later);
+        ReceiveBuffer buffer = buffer_with(c.held);
+        ASSERT_TRUE(read_available(port, buffer, c.line_ends).has_value()) << c.what;
+        EXPECT_EQ(buffer.bytes(), c.after) << c.what;
+        EXPECT_EQ(port.device().has_pending_input(), c.later_left) << c.what;
+    }
+}
+
 TEST(Query, WritesDrainsAndReturnsTheAnswer) {
     FakePort port;
     port.device().reply("e\n", "Echo Mode = on.\n");

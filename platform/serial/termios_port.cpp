@@ -120,6 +120,37 @@ class TermiosPort final : public Port {
         }
     }
 
+    Result<std::size_t, IoError> read_arrived(std::span<std::uint8_t> into) override {
+        if (into.empty()) {
+            return std::size_t{0};
+        }
+        while (true) {
+            auto ready = wait_until(fd_, POLLIN, std::chrono::steady_clock::now());
+            if (!ready) {
+                return err(std::move(ready).error());
+            }
+            if (*ready == 0) {
+                return std::size_t{0};
+            }
+            if ((*ready & POLLNVAL) != 0) {
+                return err(io_error_from_errno(EBADF));
+            }
+            const ssize_t got = ::read(fd_, into.data(), into.size());
+            if (got > 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (got == 0) {
+                return err(IoError{IoErrorKind::UnexpectedEof, "Serial port was closed"});
+            }
+            if (errno == EAGAIN) {
+                return std::size_t{0};
+            }
+            if (errno != EINTR) {
+                return err(io_error_from_errno(errno));
+            }
+        }
+    }
+
     Result<void, IoError> write_all(std::span<const std::uint8_t> bytes) override {
         while (!bytes.empty()) {
             const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
