@@ -30,11 +30,29 @@ platform::Result<void, SerialError> drain(platform::serial::Port& port) {
 }  // namespace
 
 void ReceiveBuffer::append(std::string_view more) {
-    if (data_.size() + more.size() > kReceiveBufferLimit) {
+    while (!more.empty()) {
+        if (discarding_) {
+            const std::size_t end = more.find_first_of(ANY_LINE_END);
+            if (end == std::string_view::npos) {
+                return;
+            }
+            more.remove_prefix(end + 1);
+            discarding_ = false;
+            continue;
+        }
+        if (data_.size() + more.size() <= kReceiveBufferLimit) {
+            data_.append(more);
+            return;
+        }
+        // A drop that ends at a line end cuts no line; the bytes after it start a fresh one.
+        const std::string_view dropped = more.size() > kReceiveBufferLimit ? more : bytes();
+        discarding_ =
+            !dropped.empty() && ANY_LINE_END.find(dropped.back()) == std::string_view::npos;
         data_.clear();
-        return;
+        if (more.size() > kReceiveBufferLimit) {
+            return;
+        }
     }
-    data_.append(more);
 }
 
 void ReceiveBuffer::consume(std::size_t count) {

@@ -37,7 +37,9 @@ inline constexpr std::string_view ANY_LINE_END = "\r\n";
 inline constexpr std::string_view UNTIL_QUIET = "";
 
 // Received bytes not yet consumed. Bounded: a device that never ends a line cannot grow it past
-// kReceiveBufferLimit; on overflow everything held is dropped and reading starts afresh.
+// kReceiveBufferLimit. Bytes that would overflow it drop everything held; when that cuts a line,
+// what follows up to the next line end (CR or LF) is the rest of the cut line and is discarded
+// too, so that no fragment is ever taken for a whole line.
 class ReceiveBuffer {
   public:
     static constexpr std::size_t kReceiveBufferLimit = 64 * 1024;
@@ -46,14 +48,20 @@ class ReceiveBuffer {
     bool empty() const { return data_.empty(); }
     std::size_t size() const { return data_.size(); }
 
-    // Appends, or resets the buffer when the result would exceed the limit.
+    // Appends, dropping as described above when the result would exceed the limit.
     void append(std::string_view more);
     // Removes count bytes from the front.
     void consume(std::size_t count);
-    void clear() { data_.clear(); }
+    // Empties the buffer: whatever arrives next starts afresh.
+    void clear() {
+        data_.clear();
+        discarding_ = false;
+    }
 
   private:
     std::string data_;
+    // Set while the rest of a line cut by an overflow has yet to end.
+    bool discarding_ = false;
 };
 
 // Command texts, each with its line ending, sent front first.
