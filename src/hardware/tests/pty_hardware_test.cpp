@@ -279,6 +279,38 @@ TEST_F(PtyHardwareTest, AScannedPortConnectsByItsExactNameAndReconnects) {
     EXPECT_EQ(events[14].json, R"({"port":)" + state::device_port_to_json(expected).dump() + "}");
 }
 
+// A scan that starts while the task pauses between closing the port it reconnects to and opening
+// it again must leave that port alone: had the scan opened it, the reopening would find the port
+// in use and leave the operator disconnected. The scan is started as soon as the page learns of
+// the disconnection, well inside the pause; the device answers at 19200 baud only, so a scan
+// that opened the port at 9600 would hold it for a third of a second.
+TEST_F(PtyHardwareTest, AScanDuringTheReconnectPauseLeavesThePortToTheTask) {
+    start(pty_script(scripts::daskel_v3_script(), "\n"));
+    const DevicePort port =
+        DevicePort::daskel_v3(simulator->port_name(), SerialBaudRate::B19200, "1.4");
+    const std::string connected = R"({"port":)" + state::device_port_to_json(port).dump() + "}";
+    const std::string cleared = R"({"port":null})";
+    ASSERT_TRUE(run(connect_port(*hardware, port)));
+    const auto first = connected_port_event(0);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->json, connected);
+
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const std::size_t before = page->events().size();
+        ASSERT_TRUE(run(connect_port(*hardware, port)));
+        const auto closed = connected_port_event(before);
+        ASSERT_TRUE(closed) << attempt;
+        ASSERT_EQ(closed->json, cleared) << attempt;
+        // The old device is gone and the task pauses before it opens the port again.
+        const auto found = run(query_available_device_ports(*hardware));
+        ASSERT_TRUE(found) << found.error();
+        // The next change tells how the reopening went: the port, or null after a failure.
+        const auto reopened = connected_port_event(closed->index + 1);
+        ASSERT_TRUE(reopened) << attempt << ": no outcome of the reconnection";
+        ASSERT_EQ(reopened->json, connected) << attempt << ": the reconnection failed";
+    }
+}
+
 // A device that sends faster than one line per read time-out: every line still becomes a
 // reading, in order, and the display keeps up instead of trailing the scale.
 TEST_F(PtyHardwareTest, EveryLineOfAFastStreamBecomesAReading) {
