@@ -272,7 +272,8 @@ TEST_P(ChannelStress, ManyProducersOneWaitingConsumer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Capacities, ChannelStress,
-                         testing::Values(StressCase{1, 8, 500, 8, 5}, StressCase{4, 2, 200, 32, 100},
+                         testing::Values(StressCase{1, 8, 500, 8, 5},
+                                         StressCase{4, 2, 200, 32, 100},
                                          StressCase{4, 16, 2000, 1, 1}),
                          [](const testing::TestParamInfo<StressCase>& test_info) {
                              return "Capacity" + std::to_string(test_info.param.capacity) +

@@ -67,7 +67,9 @@ std::string text(const std::vector<std::uint8_t>& bytes) {
 Result<void, IoError> read_lines(Port& port, std::vector<std::uint8_t>& out,
                                  ReadAllLimits limits = {}) {
     return port.read_all(
-        [&](std::span<const std::uint8_t> chunk) { out.insert(out.end(), chunk.begin(), chunk.end()); },
+        [&](std::span<const std::uint8_t> chunk) {
+            out.insert(out.end(), chunk.begin(), chunk.end());
+        },
         [&] { return std::find(out.begin(), out.end(), '\n') != out.end(); }, limits);
 }
 
@@ -91,8 +93,12 @@ TEST(ReadAll, OnceSatisfiedTakesOnlyWhatHasArrived) {
         std::size_t left;
     };
     const std::vector<Case> cases = {
-        {"a line completes, then what has arrived follows it", "", {"a", "b\n", "c", "d"}, 3,
-         "ab\nc", 1},
+        {"a line completes, then what has arrived follows it",
+         "",
+         {"a", "b\n", "c", "d"},
+         3,
+         "ab\nc",
+         1},
         {"a complete line already held: no waiting read at all", "x\n", {"a", "b"}, 1, "x\na", 1},
         {"nothing has arrived after the line", "", {"a\n", "b"}, 0, "a\n", 1},
         {"no line: waits through every chunk", "", {"a", "b", "c"}, 0, "abc", 0},
@@ -130,7 +136,8 @@ TEST(ReadAll, ADeviceThatNeverPausesIsCutOffByTime) {
     port.forever = "x";
     std::vector<std::uint8_t> out;
     // No byte limit to speak of: only the time bound can end this call.
-    ASSERT_TRUE(read_lines(port, out, ReadAllLimits{std::size_t{1} << 40, std::chrono::milliseconds(1)}));
+    ASSERT_TRUE(
+        read_lines(port, out, ReadAllLimits{std::size_t{1} << 40, std::chrono::milliseconds(1)}));
     EXPECT_FALSE(out.empty());
 }
 

@@ -121,7 +121,8 @@ TEST(TermiosPort, ReadsTimeOutWritesArriveAndDrainReturns) {
     std::string received;
     ASSERT_TRUE(port->read_all([&](std::span<const std::uint8_t> chunk) {
                         received.append(chunk.begin(), chunk.end());
-                    }).has_value());
+                    })
+                    .has_value());
     EXPECT_EQ(received, "hello\r\n");
 
     pty.write("more");
