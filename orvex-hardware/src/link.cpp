@@ -30,11 +30,29 @@ platform::Result<void, SerialError> drain(platform::serial::Port& port) {
 }  // namespace
 
 void ReceiveBuffer::append(std::string_view more) {
-    if (data_.size() + more.size() > kReceiveBufferLimit) {
+    while (!more.empty()) {
+        if (discarding_) {
+            const std::size_t end = more.find_first_of(ANY_LINE_END);
+            if (end == std::string_view::npos) {
+                return;
+            }
+            more.remove_prefix(end + 1);
+            discarding_ = false;
+            continue;
+        }
+        if (data_.size() + more.size() <= kReceiveBufferLimit) {
+            data_.append(more);
+            return;
+        }
+        // A drop that ends at a line end cuts no line; the bytes after it start a fresh one.
+        const std::string_view dropped = more.size() > kReceiveBufferLimit ? more : bytes();
+        discarding_ =
+            !dropped.empty() && ANY_LINE_END.find(dropped.back()) == std::string_view::npos;
         data_.clear();
-        return;
+        if (more.size() > kReceiveBufferLimit) {
+            return;
+        }
     }
-    data_.insert(data_.end(), more.begin(), more.end());
 }
 
 void ReceiveBuffer::consume(std::size_t count) {
@@ -65,14 +83,15 @@ std::optional<Line> take_line(const ReceiveBuffer& buffer, std::uint8_t terminat
     return Line{trim_line_whitespace(bytes.substr(0, end + 1)), end + 1};
 }
 
-platform::Result<void, IoError> read_available(platform::serial::Port& port,
-                                               ReceiveBuffer& buffer) {
-    auto read = port.read_until_timeout(buffer.data_);
-    // Nothing that never forms a line may pile up: past the limit the whole buffer goes.
-    if (buffer.data_.size() > ReceiveBuffer::kReceiveBufferLimit) {
-        buffer.data_.clear();
-    }
-    return read;
+platform::Result<void, IoError> read_available(platform::serial::Port& port, ReceiveBuffer& buffer,
+                                               std::string_view line_ends) {
+    return port.read_all(
+        [&buffer](std::span<const std::uint8_t> chunk) {
+            buffer.append({reinterpret_cast<const char*>(chunk.data()), chunk.size()});
+        },
+        [&buffer, line_ends] {
+            return buffer.bytes().find_first_of(line_ends) != std::string_view::npos;
+        });
 }
 
 namespace detail {
@@ -88,7 +107,8 @@ platform::Result<void, SerialError> send_command(platform::serial::Port& port,
 platform::Result<std::optional<Line>, SerialError> read_pass(platform::serial::Port& port,
                                                              ReceiveBuffer& buffer,
                                                              std::uint8_t terminator) {
-    if (auto read = read_available(port, buffer); !read) {
+    const char end = static_cast<char>(terminator);
+    if (auto read = read_available(port, buffer, std::string_view(&end, 1)); !read) {
         return platform::err(SerialError{std::move(read).error()});
     }
     return take_line(buffer, terminator);
@@ -104,8 +124,9 @@ platform::Result<std::string, SerialError> query_firmware_version(platform::seri
                                                                   ReceiveBuffer& buffer,
                                                                   std::uint8_t terminator,
                                                                   std::string_view banner) {
-    // Whatever was received before the question cannot be its answer.
-    (void)read_available(port, buffer);
+    // Whatever was received before the question cannot be its answer: it is read until the data
+    // pauses, not only up to a complete line, and thrown away.
+    (void)read_available(port, buffer, UNTIL_QUIET);
     buffer.clear();
 
     const char end = static_cast<char>(terminator);

@@ -66,16 +66,88 @@ TEST(TakeLine, TrimsAsciiWhitespaceButNotVerticalTab) {
     }
 }
 
-TEST(ReceiveBuffer, ConsumesFromTheFrontAndResetsPastItsLimit) {
+TEST(ReceiveBuffer, ConsumesFromTheFront) {
     ReceiveBuffer buffer = buffer_with("one\ntwo\n");
     buffer.consume(4);
     EXPECT_EQ(buffer.bytes(), "two\n");
+}
 
-    ReceiveBuffer full;
-    full.append(std::string(ReceiveBuffer::kReceiveBufferLimit, 'x'));
-    EXPECT_EQ(full.size(), ReceiveBuffer::kReceiveBufferLimit);
-    full.append("y");
-    EXPECT_TRUE(full.empty());
+// An overflow drops what is held; the rest of a line it cut is dropped as it arrives.
+TEST(ReceiveBuffer, AnOverflowNeverLeavesAFragmentOfALine) {
+    constexpr std::size_t limit = ReceiveBuffer::kReceiveBufferLimit;
+    struct Case {
+        const char* what;
+        std::string held;
+        std::vector<std::string> appends;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"no line end ever", std::string(limit, 'x'), {"y", "zz"}, ""},
+        {"the cut line's rest goes up to its LF",
+         std::string(limit - 2, 'x') + "12",
+         {"34.5678\tMM\t3\nnext"},
+         "next"},
+        {"the rest may come over several reads",
+         std::string(limit - 2, 'x') + "12",
+         {"34.56", "78\tMM", "\t3\r\nnext\n"},
+         "\nnext\n"},
+        {"a drop at a line end cuts nothing",
+         std::string(limit - 1, 'x') + "\n",
+         {"1.5\tMM\t3\n"},
+         "1.5\tMM\t3\n"},
+        {"one append beyond the limit on its own",
+         "",
+         {std::string(limit, 'x') + "7\tMM\t1", "\tMM\t1\n2.5\tMM\t1\n"},
+         "2.5\tMM\t1\n"},
+    };
+    for (const Case& c : cases) {
+        ReceiveBuffer buffer = buffer_with(c.held);
+        ASSERT_EQ(buffer.bytes(), c.held) << c.what;
+        for (const std::string& more : c.appends) {
+            buffer.append(more);
+            ASSERT_LE(buffer.size(), limit) << c.what;
+        }
+        EXPECT_EQ(buffer.bytes(), c.after) << c.what;
+    }
+
+    // Emptying the buffer starts afresh: nothing is discarded any more.
+    ReceiveBuffer cleared = buffer_with(std::string(limit, 'x'));
+    cleared.append("y");
+    cleared.clear();
+    cleared.append("5.678\tMM\t3\n");
+    EXPECT_EQ(cleared.bytes(), "5.678\tMM\t3\n");
+}
+
+// A device that streams faster than the lines are taken, one per read as the polls take them,
+// until the bound drops the buffer: every line taken is a whole one, wherever the drop cuts.
+TEST(ReadAvailable, AStreamThatOverflowsTheBufferYieldsOnlyWholeLines) {
+    const std::string line = "1234.5678\tMM\t3";
+    std::string stream;
+    while (stream.size() < 4 * ReceiveBuffer::kReceiveBufferLimit) {
+        stream += line + "\n";
+    }
+    // A short first read shifts where the 1,000-byte reads, and so the drops, fall in a line.
+    for (std::size_t lead = 0; lead <= line.size(); ++lead) {
+        FakePort port;
+        port.device().send(stream.substr(0, lead));
+        for (std::size_t at = lead; at < stream.size(); at += 1000) {
+            port.device().send(stream.substr(at, 1000));
+        }
+        ReceiveBuffer buffer;
+        std::size_t taken = 0;
+        while (port.device().has_pending_input() || !buffer.empty()) {
+            ASSERT_TRUE(read_available(port, buffer).has_value());
+            const auto next = take_line(buffer, LF);
+            if (!next) {
+                ASSERT_TRUE(port.device().has_pending_input()) << "a fragment is left at the end";
+                continue;
+            }
+            ASSERT_EQ(next->text, line) << "first read " << lead << ", line " << taken;
+            buffer.consume(next->length);
+            ++taken;
+        }
+        EXPECT_LT(taken * (line.size() + 1), stream.size()) << "the bound never dropped the buffer";
+    }
 }
 
 TEST(ReadAvailable, ATimeOutEndsTheDataWithoutError) {
@@ -104,6 +176,57 @@ TEST(ReadAvailable, AFloodingDeviceIsBounded) {
     for (int call = 0; call < 100; ++call) {
         ASSERT_TRUE(read_available(port, buffer).has_value());
         ASSERT_LE(buffer.size(), ReceiveBuffer::kReceiveBufferLimit);
+    }
+}
+
+// A read waits for more only while no line is complete; then it takes what has arrived and
+// returns, leaving bytes that have not arrived yet for a later read.
+TEST(ReadAvailable, StopsWaitingOnceALineIsComplete) {
+    struct Case {
+        const char* what;
+        std::string held;
+        std::vector<std::string> arrived;
+        std::string later;
+        std::string line_ends;
+        std::string after;
+        bool later_left;
+    };
+    const std::vector<Case> cases = {
+        {"a line, then what has arrived behind it",
+         "",
+         {"12.5\tMM\t1\n", "3"},
+         "4\n",
+         "\r\n",
+         "12.5\tMM\t1\n3",
+         true},
+        {"a line already held: nothing is waited for", "x\n", {}, "y\n", "\r\n", "x\n", true},
+        {"a CR ends a line as well as an LF", "", {"x\r"}, "y\n", "\r\n", "x\r", true},
+        {"no complete line: it waits", "", {"a", "b"}, "c\n", "\r\n", "abc\n", false},
+        {"a query's terminator: a CR does not end an LF line",
+         "",
+         {"on.\r"},
+         "\n",
+         "\n",
+         "on.\r\n",
+         false},
+        {"until quiet: a complete line does not end the read",
+         "",
+         {"a\n"},
+         "b\n",
+         std::string(UNTIL_QUIET),
+         "a\nb\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        FakePort port;
+        for (const std::string& bytes : c.arrived) {
+            port.device().send(bytes);
+        }
+        port.device().send_later(c.later);
+        ReceiveBuffer buffer = buffer_with(c.held);
+        ASSERT_TRUE(read_available(port, buffer, c.line_ends).has_value()) << c.what;
+        EXPECT_EQ(buffer.bytes(), c.after) << c.what;
+        EXPECT_EQ(port.device().has_pending_input(), c.later_left) << c.what;
     }
 }
 

@@ -100,48 +100,39 @@ class ChannelState {
     // the caller.
     Outcome try_push(T& item) {
         std::optional<ReceiveWaiter> receiver;
+        Outcome outcome;
         {
             std::lock_guard lock(mutex_);
-            if (closed_) {
-                return Outcome::Closed;
-            }
-            // Senders already waiting came first: a newcomer may not overtake them.
-            if (items_.size() >= capacity_ || !waiting_senders_.empty()) {
-                return Outcome::Full;
-            }
-            receiver = std::exchange(receiver_, std::nullopt);
-            if (!receiver) {
-                items_.push_back(std::move(item));
-                return Outcome::Sent;
-            }
+            outcome = place(item, receiver);
         }
-        std::move(*receiver).post(std::move(item));
-        return Outcome::Sent;
+        if (receiver) {
+            std::move(*receiver).post(std::move(item));
+        }
+        return outcome;
     }
 
     // try_push, except that a full channel puts the sender in line until the receiver makes room.
+    // One look under one lock: a receiver that empties the queue and starts waiting can never
+    // slip in between a look that found the queue full and the sender taking its place in line.
     void push_or_wait(T item, SendWaiter done) {
-        if (auto outcome = try_push(item); outcome != Outcome::Full) {
-            std::move(done).post(outcome == Outcome::Sent
-                                     ? SendResult()
-                                     : SendResult(platform::err(SendError<T>{std::move(item)})));
-            return;
+        std::optional<ReceiveWaiter> receiver;
+        Outcome outcome;
+        {
+            std::lock_guard lock(mutex_);
+            outcome = place(item, receiver);
+            if (outcome == Outcome::Full) {
+                waiting_senders_.push_back(WaitingSender{std::move(item), std::move(done)});
+                return;
+            }
         }
-        std::unique_lock lock(mutex_);
-        if (closed_) {
-            lock.unlock();
+        if (outcome == Outcome::Closed) {
             std::move(done).post(platform::err(SendError<T>{std::move(item)}));
             return;
         }
-        if (items_.size() < capacity_ && waiting_senders_.empty()) {
-            // The receiver made room between the two looks; it cannot be waiting, as a waiting
-            // receiver means an empty queue, which try_push would have taken.
-            items_.push_back(std::move(item));
-            lock.unlock();
-            std::move(done).post(SendResult());
-            return;
+        if (receiver) {
+            std::move(*receiver).post(std::move(item));
         }
-        waiting_senders_.push_back(WaitingSender{std::move(item), std::move(done)});
+        std::move(done).post(SendResult());
     }
 
     TryReceive<T> try_pop() {
@@ -223,6 +214,24 @@ class ChannelState {
         T item;
         SendWaiter done;
     };
+
+    // Called with the mutex held. Sent: the item is queued, or is to be handed to `receiver`
+    // (taken out of its slot here, so that nobody else wakes it); a waiting receiver means an
+    // empty queue, so handing the item over keeps the order. Full or Closed: nothing changed.
+    Outcome place(T& item, std::optional<ReceiveWaiter>& receiver) {
+        if (closed_) {
+            return Outcome::Closed;
+        }
+        // Senders already waiting came first: a newcomer may not overtake them.
+        if (items_.size() >= capacity_ || !waiting_senders_.empty()) {
+            return Outcome::Full;
+        }
+        receiver = std::exchange(receiver_, std::nullopt);
+        if (!receiver) {
+            items_.push_back(std::move(item));
+        }
+        return Outcome::Sent;
+    }
 
     // Moves the first waiting sender's item into the room just made. Called with the mutex held.
     std::optional<SendWaiter> admit_waiting_sender() {

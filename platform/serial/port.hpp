@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
-#include <vector>
 
 #include "platform/core/result.hpp"
 #include "platform/serial/error.hpp"
@@ -17,8 +17,8 @@ namespace platform::serial {
 // The one time-out of every open port, for reads and writes.
 inline constexpr std::chrono::milliseconds kPortTimeout{10};
 
-// Bounds of one read_until_timeout call: a device that never pauses must not grow memory or keep
-// its reader from its other work.
+// Bounds of one read_all call: a device that never pauses must not grow memory or keep its reader
+// from its other work.
 struct ReadAllLimits {
     std::size_t max_bytes = 4096;
     std::chrono::milliseconds max_duration{100};
@@ -41,10 +41,20 @@ class Port {
     // Waits until everything written has been sent. Never discards.
     virtual Result<void, IoError> drain() = 0;
 
-    // Appends everything that arrives until a read times out, or until the limits are reached.
-    // Both ends are success; bytes read before a failure stay appended.
-    Result<void, IoError> read_until_timeout(std::vector<std::uint8_t>& out,
-                                             ReadAllLimits limits = {});
+    // Never waits: what has already arrived (at most into.size() bytes), 0 when nothing has. A
+    // port that cannot look without waiting reads as read() does, its time-out counting as
+    // nothing.
+    virtual Result<std::size_t, IoError> read_arrived(std::span<std::uint8_t> into);
+
+    using ChunkSink = std::function<void(std::span<const std::uint8_t>)>;
+    using Satisfied = std::function<bool()>;
+
+    // Hands every chunk that arrives to `take` until a read times out or the limits are reached.
+    // `satisfied` is asked before the first read and after every chunk; once it holds, only what
+    // has already arrived is taken, without waiting for more. Every end is success except a read
+    // error other than the time-out; chunks taken before it stay taken.
+    Result<void, IoError> read_all(const ChunkSink& take, const Satisfied& satisfied = {},
+                                   ReadAllLimits limits = {});
 };
 
 }  // namespace platform::serial

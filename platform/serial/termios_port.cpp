@@ -86,38 +86,23 @@ class TermiosPort final : public Port {
     }
 
     Result<std::size_t, IoError> read(std::span<std::uint8_t> into) override {
-        if (into.empty()) {
-            return std::size_t{0};
-        }
         // One time-out for the whole read, however often a wake-up turns out to be empty.
-        const auto deadline = std::chrono::steady_clock::now() + kPortTimeout;
-        while (true) {
-            auto ready = wait_until(fd_, POLLIN, deadline);
-            if (!ready) {
-                return err(std::move(ready).error());
-            }
-            if (*ready == 0) {
-                return err(timed_out());
-            }
-            if ((*ready & POLLNVAL) != 0) {
-                return err(io_error_from_errno(EBADF));
-            }
-            const ssize_t got = ::read(fd_, into.data(), into.size());
-            if (got > 0) {
-                return static_cast<std::size_t>(got);
-            }
-            if (got == 0) {
-                // Readable yet nothing to read: the line was hung up.
-                return err(IoError{IoErrorKind::UnexpectedEof, "Serial port was closed"});
-            }
-            if (errno != EAGAIN && errno != EINTR) {
-                return err(io_error_from_errno(errno));
-            }
-            // A descriptor that keeps reporting ready with nothing to read must not spin.
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return err(timed_out());
-            }
+        auto got = read_by(into, std::chrono::steady_clock::now() + kPortTimeout);
+        if (!got) {
+            return err(std::move(got).error());
         }
+        if (!*got) {
+            return err(timed_out());
+        }
+        return **got;
+    }
+
+    Result<std::size_t, IoError> read_arrived(std::span<std::uint8_t> into) override {
+        auto got = read_by(into, std::chrono::steady_clock::now());
+        if (!got) {
+            return err(std::move(got).error());
+        }
+        return got->value_or(0);
     }
 
     Result<void, IoError> write_all(std::span<const std::uint8_t> bytes) override {
@@ -170,6 +155,42 @@ class TermiosPort final : public Port {
     }
 
   private:
+    // What is there once the descriptor turns readable, at the latest by `deadline`; nothing
+    // when it has not by then.
+    Result<std::optional<std::size_t>, IoError> read_by(
+        std::span<std::uint8_t> into, std::chrono::steady_clock::time_point deadline) {
+        if (into.empty()) {
+            return std::optional<std::size_t>(0);
+        }
+        while (true) {
+            auto ready = wait_until(fd_, POLLIN, deadline);
+            if (!ready) {
+                return err(std::move(ready).error());
+            }
+            if (*ready == 0) {
+                return std::optional<std::size_t>();
+            }
+            if ((*ready & POLLNVAL) != 0) {
+                return err(io_error_from_errno(EBADF));
+            }
+            const ssize_t got = ::read(fd_, into.data(), into.size());
+            if (got > 0) {
+                return std::optional<std::size_t>(static_cast<std::size_t>(got));
+            }
+            if (got == 0) {
+                // Readable yet nothing to read: the line was hung up.
+                return err(IoError{IoErrorKind::UnexpectedEof, "Serial port was closed"});
+            }
+            if (errno != EAGAIN && errno != EINTR) {
+                return err(io_error_from_errno(errno));
+            }
+            // A descriptor that keeps reporting ready with nothing to read must not spin.
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return std::optional<std::size_t>();
+            }
+        }
+    }
+
     int fd_;
 };
 

@@ -4,6 +4,7 @@
 // one, and the open device it hands back. The real backend speaks the three family protocols
 // over serial ports; tests put fakes here.
 
+#include "hardware/connecting_ports.hpp"
 #include "platform/core/result.hpp"
 
 #include <orvex_hardware/devices/daskel_v3_types.hpp>
@@ -74,9 +75,10 @@ class DeviceBackend {
   public:
     virtual ~DeviceBackend() = default;
 
-    // Blocks for the whole scan. The error is the display text of the enumeration failure.
-    virtual platform::Result<std::vector<orvex_hardware::DevicePort>, std::string> detect_devices()
-        const = 0;
+    // Blocks for the whole scan. Ports in `connecting` are passed over unopened, as ports in use
+    // are. The error is the display text of the enumeration failure.
+    virtual platform::Result<std::vector<orvex_hardware::DevicePort>, std::string> detect_devices(
+        const ConnectingPorts& connecting) const = 0;
 
     // Opens the device of `port`'s family on its port and rate; blocks for the opening exchange.
     virtual platform::Result<std::unique_ptr<Device>, orvex_hardware::ConnectionError> open(

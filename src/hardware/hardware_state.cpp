@@ -57,9 +57,10 @@ std::shared_ptr<SharedHardwareState> start_hardware(platform::shell::AppHandle a
         platform::runtime::make_channel<HardwareMessage>(kHardwareQueueCapacity);
     auto thread = std::make_unique<HardwareThread>();
     platform::runtime::BlockingPool& blocking_pool = app.blocking_pool();
+    auto connecting = std::make_shared<ConnectingPorts>();
     auto task = platform::runtime::spawn(
-        thread->executor(),
-        hardware_task(app.try_state<state::SharedAppState>(), backend, std::move(receiver)));
+        thread->executor(), hardware_task(app.try_state<state::SharedAppState>(), backend,
+                                          connecting, std::move(receiver)));
     thread->hold(task);
     return std::make_shared<SharedHardwareState>(HardwareState{
         .available_ports = {},
@@ -67,6 +68,7 @@ std::shared_ptr<SharedHardwareState> start_hardware(platform::shell::AppHandle a
         .message_sender = std::move(sender),
         .task_handle = std::move(task),
         .backend = std::move(backend),
+        .connecting_ports = std::move(connecting),
         .blocking_pool = &blocking_pool,
     });
 }
@@ -80,10 +82,12 @@ asio::awaitable<platform::Result<std::vector<DevicePort>, std::string>>
 query_available_device_ports(SharedHardwareState& hardware, const log::Span* parent) {
     const auto span = open_span(parent, "query_available_device_ports", {});
     auto guard = co_await hardware.write();
-    // The guard keeps the backend alive across the scan; a raw pointer keeps the lambda trivial.
+    // The guard keeps the backend alive across the scan; raw pointers keep the lambda trivial.
     const DeviceBackend* backend = guard->backend.get();
+    const ConnectingPorts* connecting = guard->connecting_ports.get();
     auto scanned = co_await platform::runtime::run_blocking(
-        *guard->blocking_pool, [backend] { return backend->detect_devices(); });
+        *guard->blocking_pool,
+        [backend, connecting] { return backend->detect_devices(*connecting); });
     if (!scanned) {
         co_return platform::err("Failed to get available device ports: " + scanned.error());
     }

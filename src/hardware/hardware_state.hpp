@@ -60,6 +60,8 @@ struct HardwareState {
     platform::runtime::Sender<HardwareMessage> message_sender;
     platform::runtime::TaskHandle task_handle;
     std::shared_ptr<const DeviceBackend> backend;
+    // The ports the hardware task is connecting to; scans pass them over.
+    std::shared_ptr<ConnectingPorts> connecting_ports = std::make_shared<ConnectingPorts>();
     // Where the scans run, off the async workers. Outlives the state (it is the app's).
     platform::runtime::BlockingPool* blocking_pool = nullptr;
 };
@@ -78,8 +80,9 @@ asio::awaitable<std::vector<orvex_hardware::DevicePort>> available_device_ports(
     SharedHardwareState& hardware);
 
 // Scans for devices while holding the write lock, so everyone else waits for the scan; the
-// scan itself runs on the blocking pool. On success the cache is replaced and a copy returned;
-// on failure the cache stays and the text begins "Failed to get available device ports: ".
+// scan itself runs on the blocking pool, and passes over a port the task is connecting to. On
+// success the cache is replaced and a copy returned; on failure the cache stays and the text begins
+// "Failed to get available device ports: ".
 asio::awaitable<platform::Result<std::vector<orvex_hardware::DevicePort>, std::string>>
 query_available_device_ports(SharedHardwareState& hardware,
                              const platform::log::Span* parent = nullptr);

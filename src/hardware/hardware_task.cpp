@@ -6,6 +6,7 @@
 #include "platform/runtime/sleep.hpp"
 #include "state/app_state.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -46,8 +47,11 @@ struct Overloaded : Handlers... {
 class HardwareTask {
   public:
     HardwareTask(std::shared_ptr<state::SharedAppState> state,
-                 std::shared_ptr<const DeviceBackend> backend)
-        : state_(std::move(state)), backend_(std::move(backend)) {}
+                 std::shared_ptr<const DeviceBackend> backend,
+                 std::shared_ptr<ConnectingPorts> connecting)
+        : state_(std::move(state)),
+          backend_(std::move(backend)),
+          connecting_(std::move(connecting)) {}
 
     asio::awaitable<void> handle(HardwareMessage message) {
         if (auto* connect = std::get_if<hardware_message::Connect>(&message)) {
@@ -88,6 +92,9 @@ class HardwareTask {
     state::SharedAppState* app_state() const { return state_.get(); }
 
     asio::awaitable<void> connect_device(DevicePort port) {
+        // From here until the open has ended no scan opens this port: one that took it during
+        // the pause below would hold it exactly when the open needs it.
+        std::optional<ConnectingPorts::Claim> claim = connecting_->claim(port.com_port);
         log::info("Performing device connection to " + orvex_hardware::debug_form(port));
         if (device_) {
             // The old port is closed here, before the pause, so a new exclusive open of the same
@@ -97,6 +104,7 @@ class HardwareTask {
         }
         const ConnectionTexts texts = connection_texts(port.family);
         auto opened = backend_->open(port);
+        claim.reset();
         if (!opened) {
             log::info(std::string(texts.failure) + orvex_hardware::debug_form(opened.error()));
             if (auto state = app_state()) {
@@ -167,6 +175,7 @@ class HardwareTask {
 
     std::shared_ptr<state::SharedAppState> state_;
     std::shared_ptr<const DeviceBackend> backend_;
+    std::shared_ptr<ConnectingPorts> connecting_;
     std::unique_ptr<Device> device_;
 };
 
@@ -174,9 +183,10 @@ class HardwareTask {
 
 asio::awaitable<void> hardware_task(std::shared_ptr<state::SharedAppState> state,
                                     std::shared_ptr<const DeviceBackend> backend,
+                                    std::shared_ptr<ConnectingPorts> connecting,
                                     platform::runtime::Receiver<HardwareMessage> messages) {
     log::info("Hardware background thread started");
-    HardwareTask task(std::move(state), std::move(backend));
+    HardwareTask task(std::move(state), std::move(backend), std::move(connecting));
     for (;;) {
         auto next = messages.try_receive();
         if (auto* message = std::get_if<HardwareMessage>(&next)) {

@@ -27,9 +27,11 @@ inline constexpr std::chrono::milliseconds kReconnectPause{100};
 
 // Runs until the queue is closed and drained, reporting to `state`. The task holds the state
 // itself rather than the app: the app holds the hardware state, which holds this task, and a
-// handle here would keep the app alive for ever.
+// handle here would keep the app alive for ever. Each Connect claims its port in `connecting`
+// until the open has ended, so that scans leave it alone.
 asio::awaitable<void> hardware_task(std::shared_ptr<state::SharedAppState> state,
                                     std::shared_ptr<const DeviceBackend> backend,
+                                    std::shared_ptr<ConnectingPorts> connecting,
                                     platform::runtime::Receiver<HardwareMessage> messages);
 
 }  // namespace scalvue::hardware

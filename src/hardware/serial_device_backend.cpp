@@ -82,6 +82,22 @@ class SerialDevice final : public Device {
     FamilyDevice device_;
 };
 
+// The scan's opener: a port that the hardware task is connecting to is in use for the scan.
+class UnclaimedOpener final : public platform::serial::Opener {
+  public:
+    UnclaimedOpener(const platform::serial::Opener& opener, const ConnectingPorts& connecting)
+        : opener_(opener), connecting_(connecting) {}
+
+    platform::Result<std::unique_ptr<platform::serial::Port>, platform::serial::OpenError> open(
+        const std::string& name, std::uint32_t baud) const override {
+        return connecting_.open_unclaimed(opener_, name, baud);
+    }
+
+  private:
+    const platform::serial::Opener& opener_;
+    const ConnectingPorts& connecting_;
+};
+
 template <class FamilyDevice>
 platform::Result<std::unique_ptr<Device>, orvex_hardware::ConnectionError> open_family(
     const platform::serial::Opener& opener, const orvex_hardware::DevicePort& port) {
@@ -101,8 +117,9 @@ SerialDeviceBackend::SerialDeviceBackend(
     : enumerator_(std::move(enumerator)), opener_(std::move(opener)) {}
 
 platform::Result<std::vector<orvex_hardware::DevicePort>, std::string>
-SerialDeviceBackend::detect_devices() const {
-    auto detected = orvex_hardware::detect_devices(*enumerator_, *opener_);
+SerialDeviceBackend::detect_devices(const ConnectingPorts& connecting) const {
+    auto detected =
+        orvex_hardware::detect_devices(*enumerator_, UnclaimedOpener(*opener_, connecting));
     if (!detected) {
         return platform::err(platform::serial::display_text(detected.error()));
     }

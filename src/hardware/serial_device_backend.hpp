@@ -16,8 +16,8 @@ class SerialDeviceBackend final : public DeviceBackend {
     SerialDeviceBackend(std::shared_ptr<const platform::serial::Enumerator> enumerator,
                         std::shared_ptr<const platform::serial::Opener> opener);
 
-    platform::Result<std::vector<orvex_hardware::DevicePort>, std::string> detect_devices()
-        const override;
+    platform::Result<std::vector<orvex_hardware::DevicePort>, std::string> detect_devices(
+        const ConnectingPorts& connecting) const override;
     platform::Result<std::unique_ptr<Device>, orvex_hardware::ConnectionError> open(
         const orvex_hardware::DevicePort& port) const override;
 

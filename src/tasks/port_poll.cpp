@@ -14,6 +14,10 @@ asio::awaitable<void> run_port_poll(Tasks& tasks, hardware::SharedHardwareState&
                                     std::chrono::steady_clock::duration period) {
     const std::uint32_t id = on_refresh.id();
     const auto stop_flag = co_await tasks.register_task(id);
+    if (stop_flag.stop_requested()) {
+        // Stopped before it could register: the page has already let go of this poll.
+        co_return;
+    }
     const auto cached = co_await hardware::available_device_ports(hardware);
     bool page_alive = on_refresh.send(state::device_ports_to_json(cached)).has_value();
     while (page_alive) {

@@ -19,7 +19,8 @@ inline constexpr std::chrono::steady_clock::duration kPortPollPeriod = std::chro
 // Registers under `on_refresh`'s id and sends the cached list at once; then, over and over,
 // scans, sends the list on `on_refresh` (or the error text on `on_error`), sleeps `period` and
 // reads the stop flag, ending when it is set. A send that fails means the page is gone, so the
-// poll ends then too, taking its entry out of the registry. Logs in `span`.
+// poll ends then too, taking its entry out of the registry. A poll whose stop came before it
+// registered ends at once, without a message. Logs in `span`.
 asio::awaitable<void> run_port_poll(Tasks& tasks, hardware::SharedHardwareState& hardware,
                                     platform::shell::MessageChannel on_refresh,
                                     platform::shell::MessageChannel on_error,

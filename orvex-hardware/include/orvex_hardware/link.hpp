@@ -11,7 +11,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "orvex_hardware/errors.hpp"
 #include "platform/core/result.hpp"
@@ -32,28 +31,37 @@ inline constexpr int QUERY_PASSES = 10;
 inline constexpr std::string_view QUERY_TIMEOUT_MESSAGE =
     "Timeout waiting for firmware version response";
 
+// The bytes that end a line as the polls take lines: CR or LF, whichever comes first.
+inline constexpr std::string_view ANY_LINE_END = "\r\n";
+// No byte ends a line: a read given this goes on until the data pauses.
+inline constexpr std::string_view UNTIL_QUIET = "";
+
 // Received bytes not yet consumed. Bounded: a device that never ends a line cannot grow it past
-// kReceiveBufferLimit; on overflow everything held is dropped and reading starts afresh.
+// kReceiveBufferLimit. Bytes that would overflow it drop everything held; when that cuts a line,
+// what follows up to the next line end (CR or LF) is the rest of the cut line and is discarded
+// too, so that no fragment is ever taken for a whole line.
 class ReceiveBuffer {
   public:
     static constexpr std::size_t kReceiveBufferLimit = 64 * 1024;
 
-    std::string_view bytes() const {
-        return {reinterpret_cast<const char*>(data_.data()), data_.size()};
-    }
+    std::string_view bytes() const { return {data_.data(), data_.size()}; }
     bool empty() const { return data_.empty(); }
     std::size_t size() const { return data_.size(); }
 
-    // Appends, or resets the buffer when the result would exceed the limit.
+    // Appends, dropping as described above when the result would exceed the limit.
     void append(std::string_view more);
     // Removes count bytes from the front.
     void consume(std::size_t count);
-    void clear() { data_.clear(); }
+    // Empties the buffer: whatever arrives next starts afresh.
+    void clear() {
+        data_.clear();
+        discarding_ = false;
+    }
 
   private:
-    friend platform::Result<void, IoError> read_available(platform::serial::Port& port,
-                                                          ReceiveBuffer& buffer);
-    std::vector<std::uint8_t> data_;
+    std::string data_;
+    // Set while the rest of a line cut by an overflow has yet to end.
+    bool discarding_ = false;
 };
 
 // Command texts, each with its line ending, sent front first.
@@ -74,9 +82,13 @@ struct Line {
 // The first line ending in terminator, or nothing while no terminator has arrived.
 std::optional<Line> take_line(const ReceiveBuffer& buffer, std::uint8_t terminator);
 
-// One bounded read-all into the buffer. The time-out is the normal end of the data and is
-// success; any other read error is returned, keeping what was read before it.
-platform::Result<void, IoError> read_available(platform::serial::Port& port, ReceiveBuffer& buffer);
+// One bounded read-all into the buffer. While the buffer holds no complete line (one ended by any
+// byte of line_ends) it waits up to the time-out for more; once it holds one it takes what has
+// already arrived and returns at once, so a device that sends faster than one line per time-out
+// never keeps it reading, and lines never pile up behind a read. The time-out is the normal end
+// of the data and is success; any other read error is returned, keeping what was read before it.
+platform::Result<void, IoError> read_available(platform::serial::Port& port, ReceiveBuffer& buffer,
+                                               std::string_view line_ends = ANY_LINE_END);
 
 // A reply parser's three answers: a value (this is the answer), nothing (not this reply) or the
 // error of an answer that does not decode.

@@ -32,6 +32,13 @@ void FakeDevice::send(std::string bytes) {
     }
 }
 
+void FakeDevice::send_later(std::string bytes) {
+    std::lock_guard lock(mutex_);
+    if (!bytes.empty()) {
+        input_.emplace_back(Later{std::move(bytes)});
+    }
+}
+
 void FakeDevice::pause() {
     std::lock_guard lock(mutex_);
     input_.emplace_back(read_timeout());
@@ -80,7 +87,7 @@ std::size_t FakeDevice::drain_calls() const {
 bool FakeDevice::has_pending_input() const {
     std::lock_guard lock(mutex_);
     return std::any_of(input_.begin(), input_.end(), [](const ReadEvent& event) {
-        return std::holds_alternative<std::string>(event);
+        return !std::holds_alternative<IoError>(event);
     });
 }
 
@@ -106,6 +113,11 @@ platform::Result<std::size_t, IoError> FakeDevice::read(std::span<std::uint8_t> 
         input_.pop_front();
         return platform::err(std::move(error));
     }
+    if (auto* later = std::get_if<Later>(&input_.front())) {
+        // A waiting read has waited for it: it has arrived now.
+        std::string arrived = std::move(later->bytes);
+        input_.front() = std::move(arrived);
+    }
     std::string& chunk = std::get<std::string>(input_.front());
     const std::size_t count = std::min(into.size(), chunk.size());
     std::memcpy(into.data(), chunk.data(), count);
@@ -114,6 +126,30 @@ platform::Result<std::size_t, IoError> FakeDevice::read(std::span<std::uint8_t> 
         input_.pop_front();
     }
     return count;
+}
+
+platform::Result<std::size_t, IoError> FakeDevice::read_arrived(std::span<std::uint8_t> into) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!permanent_read_failure_ && !read_failure_) {
+            if (input_.empty() && flood_.empty()) {
+                ++read_calls_;
+                return std::size_t{0};
+            }
+            if (!input_.empty() && std::holds_alternative<Later>(input_.front())) {
+                ++read_calls_;
+                return std::size_t{0};
+            }
+            if (!input_.empty() && std::holds_alternative<IoError>(input_.front()) &&
+                std::get<IoError>(input_.front()).kind == IoErrorKind::TimedOut) {
+                // A pause ends a look at what has arrived as it ends a waiting read.
+                ++read_calls_;
+                input_.pop_front();
+                return std::size_t{0};
+            }
+        }
+    }
+    return read(into);
 }
 
 platform::Result<void, IoError> FakeDevice::write(std::span<const std::uint8_t> bytes,
@@ -149,6 +185,10 @@ FakePort::FakePort(std::shared_ptr<FakeDevice> device, std::uint32_t baud)
 
 platform::Result<std::size_t, IoError> FakePort::read(std::span<std::uint8_t> into) {
     return device_->read(into);
+}
+
+platform::Result<std::size_t, IoError> FakePort::read_arrived(std::span<std::uint8_t> into) {
+    return device_->read_arrived(into);
 }
 
 platform::Result<void, IoError> FakePort::write_all(std::span<const std::uint8_t> bytes) {

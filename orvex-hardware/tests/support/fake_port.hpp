@@ -35,8 +35,11 @@ class FakeDevice {
 
     // Unsolicited bytes, delivered by the next read that finds them (one chunk per read).
     void send(std::string bytes);
+    // Bytes that have not arrived yet: a read that waits gets them, one that only takes what has
+    // arrived stops in front of them.
+    void send_later(std::string bytes);
     // The next read finds nothing and times out, even if bytes are queued behind: splits data
-    // over separate reads.
+    // over separate reads. A look at what has arrived stops there too.
     void pause();
     // The next read, write or drain fails once with this error.
     void fail_next_read(IoError error);
@@ -57,9 +60,13 @@ class FakeDevice {
 
   private:
     friend class FakePort;
-    using ReadEvent = std::variant<std::string, IoError>;
+    struct Later {
+        std::string bytes;
+    };
+    using ReadEvent = std::variant<std::string, IoError, Later>;
 
     platform::Result<std::size_t, IoError> read(std::span<std::uint8_t> into);
+    platform::Result<std::size_t, IoError> read_arrived(std::span<std::uint8_t> into);
     platform::Result<void, IoError> write(std::span<const std::uint8_t> bytes, std::uint32_t baud);
     platform::Result<void, IoError> drain();
 
@@ -86,6 +93,7 @@ class FakePort final : public platform::serial::Port {
     FakeDevice& device() { return *device_; }
 
     platform::Result<std::size_t, IoError> read(std::span<std::uint8_t> into) override;
+    platform::Result<std::size_t, IoError> read_arrived(std::span<std::uint8_t> into) override;
     platform::Result<void, IoError> write_all(std::span<const std::uint8_t> bytes) override;
     platform::Result<void, IoError> drain() override;
 

@@ -57,6 +57,10 @@ void make_raw(int fd) {
 
 PtySimulator::PtySimulator(PtyScript script) : script_(std::move(script)) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Writes wait for room themselves, so that they can give up when the simulator stops.
+    if (master_ >= 0 && ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK) != 0) {
+        fail("fcntl");
+    }
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
         fail("posix_openpt");
     }
@@ -134,19 +138,43 @@ std::uint32_t PtySimulator::current_baud() const {
     return baud_of(::cfgetospeed(&settings));
 }
 
+bool PtySimulator::offer_line(const std::string& text) {
+    std::string line_end;
+    {
+        std::lock_guard lock(mutex_);
+        line_end = script_.line_end;
+    }
+    std::lock_guard lock(write_mutex_);
+    return write_master_locked(text + line_end, false);
+}
+
 void PtySimulator::write_master(const std::string& bytes) {
     std::lock_guard lock(write_mutex_);
+    (void)write_master_locked(bytes, true);
+}
+
+bool PtySimulator::write_master_locked(const std::string& bytes, bool wait) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < bytes.size() && !stopping_) {
         const ssize_t put = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
         }
-        done += static_cast<std::size_t>(put);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put < 0 && errno != EAGAIN) {
+            return false;
+        }
+        if (done == 0 && !wait) {
+            return false;
+        }
+        // Part of a line is out: the rest must follow, or the device would garble its line.
+        pollfd entry{master_, POLLOUT, 0};
+        (void)::poll(&entry, 1, 50);
     }
+    return done == bytes.size();
 }
 
 void PtySimulator::handle_command(const std::string& command) {

@@ -47,6 +47,9 @@ class PtySimulator {
     void send_line(const std::string& text);
     // Raw bytes, nothing appended.
     void send_bytes(const std::string& bytes);
+    // An unsolicited line, only if the terminal has room for it now; false when it is full (as
+    // it fills while nobody reads the port), so that a streaming device never blocks its sender.
+    bool offer_line(const std::string& text);
 
     // Every command line received so far, in order, blank lines left out.
     std::vector<std::string> commands() const;
@@ -57,6 +60,8 @@ class PtySimulator {
     void run();
     void handle_command(const std::string& command);
     void write_master(const std::string& bytes);
+    // Writes all of `bytes`, or nothing when not even the first byte fits (and `wait` is false).
+    bool write_master_locked(const std::string& bytes, bool wait);
 
     int master_ = -1;
     // Held open so the line never hangs up between openings and keeps its raw settings.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -199,45 +200,84 @@ TEST_F(Stepped, WaitingReceiverIsWokenBySendAndByTheLastSenderLeaving) {
     EXPECT_EQ(received, (std::vector<std::optional<int>>{5, std::nullopt}));
 }
 
-// Producers on a multi-thread pool fill a tiny queue; nothing is lost or reordered per producer
-// and every waiter is woken (a lost wake-up fails the deadline).
-TEST(ChannelStress, ManyProducersOneConsumer) {
-    constexpr int producers = 16;
-    constexpr int items = 2000;
-    platform::runtime::WorkerPool pool(8);
-    auto [sender, receiver] = make_channel<std::pair<int, int>>(4);
-    std::vector<int> next_expected(producers, 0);
-    int errors = 0;
-    int total = 0;
-    auto consumer = platform::runtime::spawn(
-        pool.executor(), [&, &receiver = receiver]() -> asio::awaitable<void> {
-            while (auto item = co_await receiver.receive()) {
-                if (item->second != next_expected[item->first]++)
-                    ++errors;
-                ++total;
-            }
-        });
-    std::vector<platform::runtime::TaskHandle> handles;
-    for (int p = 0; p < producers; ++p) {
+struct StressCase {
+    std::size_t capacity;
+    int producers;
+    int items;
+    // Channels run side by side in each round, each with its own producers and consumer.
+    int channels;
+    int rounds;
+};
+
+// One channel under load: producers on the pool fill it, and a consumer drains it with the
+// waiting receive, checking that each producer's items come in order.
+struct StressedChannel {
+    StressedChannel(asio::any_io_executor executor, const StressCase& c)
+        : next_expected(c.producers, 0) {
+        auto [sender, receiver] = make_channel<std::pair<int, int>>(c.capacity);
         handles.push_back(platform::runtime::spawn(
-            pool.executor(), [p, out = sender]() mutable -> asio::awaitable<void> {
-                for (int i = 0; i < items; ++i) {
-                    if (!co_await out.send({p, i}))
-                        co_return;
+            executor, [this, in = std::move(receiver)]() mutable -> asio::awaitable<void> {
+                while (auto item = co_await in.receive()) {
+                    if (item->second != next_expected[item->first]++)
+                        ++overtaken;
+                    ++received;
                 }
             }));
-    }
-    { auto gone = std::move(sender); }
-    handles.push_back(consumer);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (auto& handle : handles) {
-        while (!handle.is_finished()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "a waiter was never woken";
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int p = 0; p < c.producers; ++p) {
+            handles.push_back(platform::runtime::spawn(
+                executor, [p, items = c.items, out = sender]() mutable -> asio::awaitable<void> {
+                    for (int i = 0; i < items; ++i) {
+                        if (!co_await out.send({p, i}))
+                            co_return;
+                    }
+                }));
         }
     }
-    EXPECT_EQ(errors, 0);
-    EXPECT_EQ(total, producers * items);
+
+    bool finished() const {
+        return std::all_of(handles.begin(), handles.end(),
+                           [](const auto& handle) { return handle.is_finished(); });
+    }
+
+    std::vector<int> next_expected;
+    int overtaken = 0;
+    int received = 0;
+    std::vector<platform::runtime::TaskHandle> handles;
+};
+
+class ChannelStress : public testing::TestWithParam<StressCase> {};
+
+// Nothing is lost or reordered per producer and every waiter is woken (a lost wake-up fails the
+// deadline). The consumer keeps emptying its queue and waiting again, so senders that found the
+// queue full race with it going to sleep; many channels and rounds give that race its chances.
+TEST_P(ChannelStress, ManyProducersOneWaitingConsumer) {
+    const StressCase c = GetParam();
+    platform::runtime::WorkerPool pool(8);
+    for (int round = 0; round < c.rounds; ++round) {
+        std::vector<std::unique_ptr<StressedChannel>> channels;
+        for (int n = 0; n < c.channels; ++n) {
+            channels.push_back(std::make_unique<StressedChannel>(pool.executor(), c));
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (const auto& channel : channels) {
+            while (!channel->finished()) {
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                    << "round " << round << ": a waiter was never woken";
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_EQ(channel->overtaken, 0) << "round " << round << ": items overtook each other";
+            ASSERT_EQ(channel->received, c.producers * c.items) << "round " << round;
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Capacities, ChannelStress,
+                         testing::Values(StressCase{1, 8, 500, 8, 5},
+                                         StressCase{4, 2, 200, 32, 100},
+                                         StressCase{4, 16, 2000, 1, 1}),
+                         [](const testing::TestParamInfo<StressCase>& test_info) {
+                             return "Capacity" + std::to_string(test_info.param.capacity) +
+                                    "Producers" + std::to_string(test_info.param.producers);
+                         });
 
 }  // namespace

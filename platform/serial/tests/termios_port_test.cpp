@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -76,6 +77,21 @@ std::span<const std::uint8_t> bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// Looks without waiting, over and over, until `expected` has arrived whole (the pty hands bytes
+// over a moment after they were written) or a generous deadline passes.
+bool eventually_arrived(Port& port, std::span<std::uint8_t> into, const std::string& expected) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+        auto arrived = port.read_arrived(into);
+        if (!arrived) {
+            return false;
+        }
+        got.append(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(*arrived));
+    }
+    return got == expected;
+}
+
 TEST(TermiosPort, OpensRawAtTheRateWithoutFlowControl) {
     Pty pty;
     auto port = open_ok(pty.slave_name(), 19200);
@@ -98,10 +114,19 @@ TEST(TermiosPort, ReadsTimeOutWritesArriveAndDrainReturns) {
     ASSERT_FALSE(nothing.has_value());
     EXPECT_EQ(nothing.error().kind, IoErrorKind::TimedOut);
 
+    std::array<std::uint8_t, 16> arrived{};
+    EXPECT_EQ(port->read_arrived(arrived).value(), 0u) << "nothing has arrived";
+
     pty.write("hello\r\n");
-    std::vector<std::uint8_t> received;
-    ASSERT_TRUE(port->read_until_timeout(received).has_value());
-    EXPECT_EQ(std::string(received.begin(), received.end()), "hello\r\n");
+    std::string received;
+    ASSERT_TRUE(port->read_all([&](std::span<const std::uint8_t> chunk) {
+                        received.append(chunk.begin(), chunk.end());
+                    })
+                    .has_value());
+    EXPECT_EQ(received, "hello\r\n");
+
+    pty.write("more");
+    ASSERT_TRUE(eventually_arrived(*port, arrived, "more"));
 
     ASSERT_TRUE(port->write_all(bytes("v\r")).has_value());
     ASSERT_TRUE(port->drain().has_value());
@@ -130,10 +155,13 @@ TEST(TermiosPort, AHungUpLineGivesAnErrorNotATimeOut) {
     auto port = open_ok(pty.slave_name(), 9600);
     ASSERT_TRUE(port);
     pty.close_master();
-    std::vector<std::uint8_t> received;
-    const auto result = port->read_until_timeout(received);
+    const auto result = port->read_all([](std::span<const std::uint8_t>) {});
     ASSERT_FALSE(result.has_value());
     EXPECT_NE(result.error().kind, IoErrorKind::TimedOut);
+    std::array<std::uint8_t, 16> into{};
+    const auto arrived = port->read_arrived(into);
+    ASSERT_FALSE(arrived.has_value());
+    EXPECT_NE(arrived.error().kind, IoErrorKind::TimedOut);
 }
 
 TEST(TermiosOpener, RefusesWhatIsNoSerialPort) {

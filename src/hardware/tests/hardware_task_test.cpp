@@ -240,7 +240,8 @@ TEST_F(HardwareTaskTest, QueuedMessagesAreAllHandledBeforeTheNextPoll) {
         sender.try_send(hardware_message::Connect{port_of(DeviceFamily::RilvaneV3, "COM4")}));
     platform::runtime::DedicatedThread thread;
     const auto task = platform::runtime::spawn(
-        thread.executor(), hardware_task(app_state, backend, std::move(receiver)));
+        thread.executor(), hardware_task(app_state, backend, std::make_shared<ConnectingPorts>(),
+                                         std::move(receiver)));
 
     ASSERT_TRUE(eventually([&] { return backend->poll_count("COM4") > 0; }));
     EXPECT_EQ(backend->poll_count("COM3"), 0U);

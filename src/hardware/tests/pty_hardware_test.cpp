@@ -16,7 +16,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <thread>
 
 namespace scalvue::hardware {
 namespace {
@@ -90,6 +95,38 @@ struct PtyCase {
     friend void PrintTo(const PtyCase& c, std::ostream* out) { *out << c.name; }
 };
 
+// Numbered position lines for axis 1 ("<n>.5\tMM\t1", n from 0), sent from a thread of their
+// own at a steady rate, as a device that streams its readings. A line that finds the terminal
+// full (nobody reads the port) is lost, as it would be on a real line.
+class PositionStream {
+  public:
+    PositionStream(PtySimulator& device, int per_second, int count)
+        : thread_([this, &device, per_second, count] {
+              const auto period = std::chrono::microseconds(1'000'000 / per_second);
+              auto next = std::chrono::steady_clock::now();
+              for (int n = 0; n < count && !stopping_; ++n) {
+                  if (!device.offer_line(fmt::format("{}.5\tMM\t1", n))) {
+                      ++lost_;
+                  }
+                  sent_ = n + 1;
+                  next += period;
+                  std::this_thread::sleep_until(next);
+              }
+          }) {}
+    ~PositionStream() {
+        stopping_ = true;
+        thread_.join();
+    }
+    int sent() const { return sent_; }
+    int lost() const { return lost_; }
+
+  private:
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> sent_{0};
+    std::atomic<int> lost_{0};
+    std::thread thread_;
+};
+
 class PtyHardwareTest : public scalvue::testing::AppFixture {
   protected:
     void start(PtyScript script) {
@@ -118,6 +155,41 @@ class PtyHardwareTest : public scalvue::testing::AppFixture {
             }
         }
         return commands;
+    }
+
+    // The axis-1 readings announced from the `from`th event on, in millimetres.
+    std::vector<double> positions_since(std::size_t from) const {
+        std::vector<double> readings;
+        const auto events = page->events();
+        for (std::size_t i = from; i < events.size(); ++i) {
+            if (events[i].name == "axis-position-changed") {
+                const auto payload = nlohmann::json::parse(events[i].json);
+                if (payload["axis"] == 0) {
+                    readings.push_back(payload["linear"].get<double>());
+                }
+            }
+        }
+        return readings;
+    }
+
+    // The first "connected-port-changed" event from the `from`th event on, once it has come.
+    struct PortEvent {
+        std::size_t index;
+        std::string json;
+    };
+    std::optional<PortEvent> connected_port_event(std::size_t from) const {
+        std::optional<PortEvent> found;
+        eventually([&] {
+            const auto events = page->events();
+            for (std::size_t i = from; i < events.size(); ++i) {
+                if (events[i].name == "connected-port-changed") {
+                    found = PortEvent{i, events[i].json};
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
     }
 
     std::shared_ptr<orvex_hardware::testing::FakeEnumerator> enumerator =
@@ -206,6 +278,87 @@ TEST_F(PtyHardwareTest, AScannedPortConnectsByItsExactNameAndReconnects) {
     EXPECT_EQ(events[14].name, "connected-port-changed");
     EXPECT_EQ(events[14].json, R"({"port":)" + state::device_port_to_json(expected).dump() + "}");
 }
+
+// A scan that starts while the task pauses between closing the port it reconnects to and opening
+// it again must leave that port alone: had the scan opened it, the reopening would find the port
+// in use and leave the operator disconnected. The scan is started as soon as the page learns of
+// the disconnection, well inside the pause; the device answers at 19200 baud only, so a scan
+// that opened the port at 9600 would hold it for a third of a second.
+TEST_F(PtyHardwareTest, AScanDuringTheReconnectPauseLeavesThePortToTheTask) {
+    start(pty_script(scripts::daskel_v3_script(), "\n"));
+    const DevicePort port =
+        DevicePort::daskel_v3(simulator->port_name(), SerialBaudRate::B19200, "1.4");
+    const std::string connected = R"({"port":)" + state::device_port_to_json(port).dump() + "}";
+    const std::string cleared = R"({"port":null})";
+    ASSERT_TRUE(run(connect_port(*hardware, port)));
+    const auto first = connected_port_event(0);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->json, connected);
+
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const std::size_t before = page->events().size();
+        ASSERT_TRUE(run(connect_port(*hardware, port)));
+        const auto closed = connected_port_event(before);
+        ASSERT_TRUE(closed) << attempt;
+        ASSERT_EQ(closed->json, cleared) << attempt;
+        // The old device is gone and the task pauses before it opens the port again.
+        const auto found = run(query_available_device_ports(*hardware));
+        ASSERT_TRUE(found) << found.error();
+        // The next change tells how the reopening went: the port, or null after a failure.
+        const auto reopened = connected_port_event(closed->index + 1);
+        ASSERT_TRUE(reopened) << attempt << ": no outcome of the reconnection";
+        ASSERT_EQ(reopened->json, connected) << attempt << ": the reconnection failed";
+    }
+}
+
+// A device that sends faster than one line per read time-out: every line still becomes a
+// reading, in order, and the display keeps up instead of trailing the scale.
+TEST_F(PtyHardwareTest, EveryLineOfAFastStreamBecomesAReading) {
+    start(pty_script(scripts::rilvane_v4_script(), "\n"));
+    const DevicePort port =
+        DevicePort::rilvane_v4(simulator->port_name(), SerialBaudRate::B19200, "2.10");
+    ASSERT_TRUE(run(connect_port(*hardware, port)));
+    ASSERT_TRUE(page_has_events(2 + 8));
+    const std::size_t before = page->events().size();
+
+    constexpr int kLines = 800;
+    PositionStream stream(*simulator, 400, kLines);
+    ASSERT_TRUE(eventually([&] { return stream.sent() == kLines; }));
+    // Two seconds of streaming. A poll that read for 100 ms per line would have taken 20 of them
+    // by now, and would need about eight seconds more even at one line per 10 ms once the stream
+    // has stopped; one that keeps up is done at once.
+    constexpr auto kCatchUp = 5s;
+    ASSERT_TRUE(eventually([&] { return positions_since(before).size() >= kLines; }, kCatchUp))
+        << positions_since(before).size() << " of " << kLines << " lines became readings";
+    EXPECT_EQ(stream.lost(), 0) << "the port was not read in time";
+    const auto readings = positions_since(before);
+    ASSERT_EQ(readings.size(), static_cast<std::size_t>(kLines));
+    for (int n = 0; n < kLines; ++n) {
+        ASSERT_NEAR(readings[n], n + 0.5, 1e-9) << "reading " << n;
+    }
+}
+
+// Opening a device that streams already: every query of the opening meets position lines before
+// its reply, and the opening must still get through.
+class PtyStreamingConnectTest : public PtyHardwareTest,
+                                public ::testing::WithParamInterface<int> {};
+
+TEST_P(PtyStreamingConnectTest, ConnectsWhileTheDeviceStreams) {
+    start(pty_script(scripts::rilvane_v4_script(), "\n"));
+    const DevicePort port =
+        DevicePort::rilvane_v4(simulator->port_name(), SerialBaudRate::B19200, "2.10");
+    const std::string connected = R"({"port":)" + state::device_port_to_json(port).dump() + "}";
+    PositionStream stream(*simulator, GetParam(), std::numeric_limits<int>::max());
+    ASSERT_TRUE(eventually([&] { return stream.sent() > 0; }));
+    ASSERT_TRUE(run(connect_port(*hardware, port)));
+    const auto outcome = connected_port_event(0);
+    ASSERT_TRUE(outcome) << "no outcome of the connection";
+    EXPECT_EQ(outcome->json, connected);
+    const std::size_t connected_at = page->events().size();
+    EXPECT_TRUE(eventually([&] { return positions_since(connected_at).size() >= 10; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(LinesPerSecond, PtyStreamingConnectTest, ::testing::Values(50, 200, 400));
 
 }  // namespace
 }  // namespace scalvue::hardware

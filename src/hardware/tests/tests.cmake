@@ -12,6 +12,7 @@ scalvue_add_test(scalvue_hardware_tests
   SOURCES
     hardware/tests/hardware_task_test.cpp
     hardware/tests/hardware_state_test.cpp
+    hardware/tests/connecting_ports_test.cpp
   LIBS orvex_scalvue_lib scalvue_hardware_testing orvex_hardware_testing platform_shell_testing)
 
 # Scripted devices on pseudo-terminals; the device scripts are the device library's own.

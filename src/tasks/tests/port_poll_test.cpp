@@ -139,6 +139,22 @@ TEST_F(PortPollTest, APollWhosePageIsGoneEndsAtOnce) {
     EXPECT_EQ(backend->scan_count(), 0U);
 }
 
+TEST_F(PortPollTest, AStopThatCameBeforeThePollRegisteredEndsItAtOnce) {
+    // stop_task won the race for the registry: the poll must not scan on until the page goes.
+    run(tasks.stop(kRefresh));
+    const auto poll = start_poll(1ms);
+    ASSERT_TRUE(ended(poll));
+    EXPECT_EQ(backend->scan_count(), 0U);
+    EXPECT_TRUE(messages().empty());
+
+    // The stop was used up: the next poll under that id runs until stopped again.
+    const auto next = start_poll(1ms);
+    ASSERT_TRUE(eventually([&] { return backend->scan_count() >= 2; }));
+    EXPECT_FALSE(next.is_finished());
+    run(tasks.stop(kRefresh));
+    ASSERT_TRUE(ended(next));
+}
+
 TEST_F(PortPollTest, AFailedSendOfAListEndsThePollWithoutSleeping) {
     backend->set_scan_result(std::vector{kPortA});
     expect_poll_ends_when_the_page_goes_during_the_first_scan();

@@ -22,7 +22,8 @@ class TasksTest : public ::testing::Test {
     }
 
     platform::runtime::WorkerPool pool{2};
-    Tasks tasks;
+    std::chrono::steady_clock::time_point now{};
+    Tasks tasks{[this] { return now; }};
 };
 
 TEST_F(TasksTest, StopSetsTheFlagOfThatIdOnlyAndOnlyOnce) {
@@ -48,6 +49,27 @@ TEST_F(TasksTest, RegisteringAnIdAgainStopsTheTaskItReplaces) {
 
     stop(3);
     EXPECT_TRUE(newer.stop_requested());
+}
+
+// A stop can reach the registry before the task it is meant for has registered.
+TEST_F(TasksTest, AStopBeforeItsTaskRegisteredStopsThatTaskForAFewSecondsOnly) {
+    stop(4);
+    const StopFlag early = register_task(4);
+    EXPECT_TRUE(early.stop_requested());
+    // That stop is used up, and the stopped registration listed nothing.
+    const StopFlag next = register_task(4);
+    EXPECT_FALSE(next.stop_requested());
+    stop(4);
+    EXPECT_TRUE(next.stop_requested());
+
+    stop(5);
+    now += kEarlyStopMemory - std::chrono::milliseconds(1);
+    EXPECT_TRUE(register_task(5).stop_requested());
+
+    // Page reloads number their channels afresh: an old stop must not stop a new task.
+    stop(6);
+    now += kEarlyStopMemory;
+    EXPECT_FALSE(register_task(6).stop_requested());
 }
 
 TEST_F(TasksTest, ReleaseTakesOutOnlyTheCallersOwnEntry) {

@@ -28,6 +28,7 @@ inline DetachedHardware detached_hardware(std::shared_ptr<const DeviceBackend> b
         .message_sender = std::move(sender),
         .task_handle = std::move(idle),
         .backend = std::move(backend),
+        .connecting_ports = std::make_shared<ConnectingPorts>(),
         .blocking_pool = &blocking,
     });
     return {std::move(state), std::move(receiver)};

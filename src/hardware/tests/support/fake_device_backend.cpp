@@ -157,16 +157,21 @@ std::vector<DeviceSettings> FakeDeviceBackend::written_settings(const std::strin
     return found == shared_->written.end() ? std::vector<DeviceSettings>{} : found->second;
 }
 
-ScanResult FakeDeviceBackend::detect_devices() const {
+ScanResult FakeDeviceBackend::detect_devices(const ConnectingPorts& connecting) const {
     std::unique_lock lock(shared_->mutex);
     ++shared_->scans;
     shared_->scan_threads.push_back(std::this_thread::get_id());
     shared_->scans_released.wait(lock, [this] { return !shared_->scans_held; });
-    if (shared_->queued_scans.empty()) {
-        return shared_->scan_result;
+    ScanResult next = shared_->scan_result;
+    if (!shared_->queued_scans.empty()) {
+        next = std::move(shared_->queued_scans.front());
+        shared_->queued_scans.pop_front();
     }
-    ScanResult next = std::move(shared_->queued_scans.front());
-    shared_->queued_scans.pop_front();
+    if (next) {
+        std::erase_if(*next, [&](const orvex_hardware::DevicePort& port) {
+            return connecting.contains(port.com_port);
+        });
+    }
     return next;
 }
 

@@ -50,7 +50,9 @@ class FakeDeviceBackend : public DeviceBackend {
     std::size_t poll_count(const std::string& port) const;
     std::vector<DeviceSettings> written_settings(const std::string& port) const;
 
-    ScanResult detect_devices() const override;
+    // A port that the task is connecting to is left out of the result, as a real scan that
+    // passes it over would leave it out.
+    ScanResult detect_devices(const ConnectingPorts& connecting) const override;
     platform::Result<std::unique_ptr<Device>, orvex_hardware::ConnectionError> open(
         const orvex_hardware::DevicePort& port) const override;
 
