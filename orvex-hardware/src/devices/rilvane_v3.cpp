@@ -87,7 +87,8 @@ platform::Result<std::array<TransmitterType, axis_count>, SerialError> read_tran
     unsigned lines = 0;
     unsigned idle_reads = 0;
     while (true) {
-        (void)read_available(*link.port, link.buffer);
+        // Only a CR ends a line of this list: a stray LF must not end the wait for the next one.
+        (void)read_available(*link.port, link.buffer, "\r");
         const auto line = take_line(link.buffer, CR);
         if (!line) {
             if (++idle_reads == RilvaneV3Device::transmitter_list_idle_read_limit) {
