@@ -1,0 +1,117 @@
+// One run of the harness in the real window, driven over WebDriver: WebKitWebDriver is started
+// for it with the run's environment (its data directory and its device ports) and launches the
+// harness as its browser.
+import { spawn } from 'node:child_process';
+import { readFile, mkdir, writeFile } from 'node:fs/promises';
+import net from 'node:net';
+import path from 'node:path';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import http from 'selenium-webdriver/http/index.js';
+import { artifactDir, harnessBinary } from './paths.mjs';
+import { eventually } from './waiting.mjs';
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function childrenOf(pid) {
+  try {
+    const text = await readFile(`/proc/${pid}/task/${pid}/children`, 'utf8');
+    return text.split(/\s+/).filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+// A process that has ended but is not yet reaped by its parent counts as ended.
+async function alive(pid) {
+  try {
+    const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+export class App {
+  /** The selenium WebDriver of the session. */
+  driver;
+  #webDriverProcess;
+  #webDriverExited;
+  #harnessPid;
+
+  /**
+   * Starts the harness on `dataHome`, listing the device `ports` (paths); resolves once the
+   * page has rendered its dashboard.
+   */
+  static async launch({ dataHome, ports = [] }) {
+    const app = new App();
+    const port = await freePort();
+    const env = {
+      ...process.env,
+      XDG_DATA_HOME: dataHome,
+      SCALVUE_TEST_PORTS: ports.join(':'),
+    };
+    app.#webDriverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'inherit', 'inherit'] });
+    app.#webDriverExited = new Promise((resolve) => app.#webDriverProcess.once('exit', resolve));
+    const url = `http://127.0.0.1:${port}`;
+    await eventually(async () => (await fetch(`${url}/status`)).ok, { what: 'WebKitWebDriver to listen' });
+    const capabilities = new Capabilities({
+      'webkitgtk:browserOptions': { binary: harnessBinary, args: [] },
+    });
+    app.driver = WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities);
+    await app.driver.getSession();
+    app.#harnessPid = (await childrenOf(app.#webDriverProcess.pid))[0];
+    await eventually(
+      () => app.driver.executeScript("return document.querySelectorAll('[data-slot=card]').length > 0"),
+      { what: 'the dashboard to render' },
+    );
+    return app;
+  }
+
+  /** Saves a screenshot of the window as <name>.png in the artifact folder; returns its path. */
+  async screenshot(name) {
+    await mkdir(artifactDir, { recursive: true });
+    const file = path.join(artifactDir, `${name.replace(/[^\w.-]+/g, '-')}.png`);
+    await writeFile(file, await this.driver.takeScreenshot(), 'base64');
+    return file;
+  }
+
+  /** The operator closes the window; resolves once the harness process has ended. */
+  async closeWindow() {
+    await this.driver.close().catch(() => {});
+    await this.#waitForHarnessExit();
+    await this.quit();
+  }
+
+  /** Ends the session and its driver, whatever state they are in. */
+  async quit() {
+    if (this.driver) {
+      await this.driver.quit().catch(() => {});
+    }
+    if (this.#webDriverProcess && this.#webDriverProcess.exitCode === null) {
+      this.#webDriverProcess.kill();
+      await this.#webDriverExited;
+    }
+    if (await this.running()) {
+      process.kill(this.#harnessPid, 'SIGKILL');
+    }
+    await this.#waitForHarnessExit();
+  }
+
+  /** True while the harness process runs. */
+  async running() {
+    return this.#harnessPid !== undefined && (await alive(this.#harnessPid));
+  }
+
+  #waitForHarnessExit() {
+    return eventually(async () => !(await this.running()), { what: 'the harness to end' });
+  }
+}

@@ -1,0 +1,171 @@
+// What the operator sees and does, found by the texts, roles and data-slot attributes the page
+// gives its elements.
+import { By, Key } from 'selenium-webdriver';
+import { eventually } from './waiting.mjs';
+
+/**
+ * The axis cards in page order: name, badge texts with their icons' markup, and the pieces of the
+ * position display ({kind, text}), with `position` the pieces' texts joined by blanks.
+ */
+export function cards(driver) {
+  return driver.executeScript(`
+    return [...document.querySelectorAll('[data-slot=card]')].map((card) => {
+      const pieces = [...card.querySelectorAll('[data-slot=axis-position] > *')].map((piece) => ({
+        kind: piece.dataset.piece ?? '',
+        text: piece.textContent,
+      }));
+      return {
+        name: card.querySelector('[data-slot=card-title]')?.textContent ?? '',
+        badges: [...card.querySelectorAll('[data-slot=badge]')].map((badge) => badge.textContent.trim()),
+        badgeIcons: [...card.querySelectorAll('[data-slot=badge] svg')].map((icon) => icon.innerHTML),
+        pieces,
+        position: pieces.map((piece) => piece.text).join(' '),
+      };
+    });
+  `);
+}
+
+/** Waits until the cards satisfy `accept` and returns them. */
+export function waitForCards(driver, accept, what = 'the cards') {
+  let last;
+  return eventually(
+    async () => {
+      last = await cards(driver);
+      return accept(last) ? last : undefined;
+    },
+    { what },
+  ).catch((error) => {
+    error.message += `\nlast cards: ${JSON.stringify(last?.map(({ name, badges, position }) => ({ name, badges, position })))}`;
+    throw error;
+  });
+}
+
+const xpathText = (text) => (text.includes("'") ? `"${text}"` : `'${text}'`);
+
+/** The button whose text is exactly `text`. */
+export function button(driver, text) {
+  return driver.findElement(By.xpath(`//button[normalize-space(.)=${xpathText(text)}]`));
+}
+
+export async function buttonState(driver, text) {
+  const found = await driver.findElements(By.xpath(`//button[normalize-space(.)=${xpathText(text)}]`));
+  if (found.length === 0) return undefined;
+  return { enabled: await found[0].isEnabled() };
+}
+
+export async function click(driver, text) {
+  const target = await eventually(async () => {
+    const element = await button(driver, text);
+    return (await element.isEnabled()) ? element : undefined;
+  }, { what: `the button "${text}" to be enabled` });
+  await target.click();
+}
+
+export async function openConfiguration(driver) {
+  await click(driver, 'Configuration');
+  await eventually(async () => (await dialogTitle(driver)) === 'Global Configuration', { what: 'the configuration dialog' });
+}
+
+export async function dialogTitle(driver) {
+  const titles = await driver.findElements(By.css('[data-slot=dialog-title]'));
+  return titles.length > 0 ? titles[0].getText() : undefined;
+}
+
+/** Presses Escape and waits until nothing modal is left open. */
+export async function pressEscape(driver) {
+  await driver.actions().sendKeys(Key.ESCAPE).perform();
+}
+
+export async function closeConfiguration(driver) {
+  await pressEscape(driver);
+  await eventually(async () => (await driver.findElements(By.css('[data-slot=dialog-content]'))).length === 0, {
+    what: 'the configuration dialog to close',
+  });
+}
+
+/** The select labelled `label`: its closed text and whether it can be used. */
+export async function selectState(driver, label) {
+  return driver.executeScript(
+    `const trigger = document.querySelector('[aria-label="' + arguments[0] + '"]');
+     if (!trigger) return null;
+     return {
+       text: trigger.querySelector('[data-slot=select-value]')?.textContent ?? '',
+       disabled: trigger.hasAttribute('data-disabled') || trigger.disabled === true || trigger.getAttribute('aria-disabled') === 'true',
+     };`,
+    label,
+  );
+}
+
+/** The texts of the options the select labelled `label` offers, opening and closing it. */
+export async function optionTexts(driver, label) {
+  await driver.findElement(By.css(`[aria-label="${label}"]`)).click();
+  const texts = await eventually(async () => {
+    const options = await driver.findElements(By.css('[role=option]'));
+    return options.length > 0 ? Promise.all(options.map((option) => option.getText())) : undefined;
+  }, { what: `the options of "${label}"` });
+  await pressEscape(driver);
+  await eventually(async () => (await driver.findElements(By.css('[role=option]'))).length === 0, { what: 'the list to close' });
+  return texts;
+}
+
+/** Opens the select labelled `label` and chooses the option whose text starts with `text`. */
+export async function choose(driver, label, text) {
+  await driver.findElement(By.css(`[aria-label="${label}"]`)).click();
+  const option = await eventually(async () => {
+    for (const candidate of await driver.findElements(By.css('[role=option]'))) {
+      if ((await candidate.getText()).trim().startsWith(text) && (await candidate.isDisplayed())) return candidate;
+    }
+    return undefined;
+  }, { what: `the option "${text}" of "${label}"` });
+  await option.click();
+  await eventually(async () => (await driver.findElements(By.css('[role=option]'))).length === 0, { what: 'the list to close' });
+}
+
+/** Opens the configuration popover of the card at `index`. */
+export async function openAxisConfiguration(driver, index) {
+  const triggers = await driver.findElements(By.css('[data-slot=card] [aria-label="Axis configuration"]'));
+  await triggers[index].click();
+  await eventually(async () => (await driver.findElements(By.css('[data-slot=popover-content]'))).length > 0, {
+    what: 'the axis configuration panel',
+  });
+}
+
+/** Types `text` into the field `id` in place of its text and commits it with Enter. */
+export async function commitField(driver, id, text) {
+  const field = await driver.findElement(By.id(id));
+  await field.click();
+  await driver.executeScript('arguments[0].select()', field);
+  await field.sendKeys(Key.BACK_SPACE, text, Key.ENTER);
+}
+
+/** Presses the "Datum" button of the card at `index`. */
+export async function datum(driver, index) {
+  const buttons = await driver.findElements(By.xpath("//*[@data-slot='card']//button[normalize-space(.)='Datum']"));
+  await buttons[index].click();
+}
+
+/** From now on, keeps what the page writes to its console, to be read by consoleLines. */
+export function recordConsole(driver) {
+  return driver.executeScript(`
+    if (window.__e2eConsole) return;
+    window.__e2eConsole = [];
+    for (const level of ['log', 'error']) {
+      const original = console[level].bind(console);
+      console[level] = (...parts) => {
+        window.__e2eConsole.push(parts.map((part) => String(part)).join(' '));
+        original(...parts);
+      };
+    }
+  `);
+}
+
+export function consoleLines(driver) {
+  return driver.executeScript('return window.__e2eConsole ?? []');
+}
+
+/** Waits until the page has written a console line containing `text`. */
+export function waitForConsole(driver, text) {
+  return eventually(async () => (await consoleLines(driver)).some((line) => line.includes(text)), {
+    what: `the page to write "${text}"`,
+  });
+}

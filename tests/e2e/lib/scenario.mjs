@@ -1,0 +1,67 @@
+// One end-to-end scenario: a fresh data directory, the harness runs and simulated devices it
+// starts, a screenshot of every window still open when it fails, and everything ended after it.
+import { mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { App } from './app.mjs';
+import { DeviceSimulator } from './simulator.mjs';
+
+// A port scan costs a few seconds per port, WebKit starts slowly on two loaded cores.
+const kScenarioTimeoutMs = 180_000;
+
+class World {
+  apps = [];
+  simulators = [];
+
+  constructor(name, directory) {
+    this.name = name;
+    this.directory = directory;
+    this.dataHome = path.join(directory, 'data');
+  }
+
+  /** A stable device path, as a link a simulator points at its pty. */
+  link(name) {
+    return path.join(this.directory, name);
+  }
+
+  async launch({ ports = [] } = {}) {
+    const app = await App.launch({ dataHome: this.dataHome, ports });
+    this.apps.push(app);
+    return app;
+  }
+
+  async device(options) {
+    const simulator = await DeviceSimulator.start(options);
+    this.simulators.push(simulator);
+    return simulator;
+  }
+
+  async screenshots(label) {
+    for (const [i, app] of this.apps.entries()) {
+      if (await app.running()) {
+        await app.screenshot(`${this.name}-${label}-${i}`).catch(() => {});
+      }
+    }
+  }
+
+  async end() {
+    for (const app of this.apps) await app.quit().catch(() => {});
+    for (const simulator of this.simulators) await simulator.quit().catch(() => {});
+    await rm(this.directory, { recursive: true, force: true });
+  }
+}
+
+export function scenario(name, body, { timeoutMs = kScenarioTimeoutMs } = {}) {
+  test(name, { timeout: timeoutMs }, async () => {
+    const world = new World(name, await mkdtemp(path.join(os.tmpdir(), 'scalvue-e2e-')));
+    try {
+      await body(world);
+    } catch (error) {
+      await world.screenshots('failure');
+      throw error;
+    } finally {
+      await world.end();
+    }
+  });
+}

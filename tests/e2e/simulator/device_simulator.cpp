@@ -1,0 +1,244 @@
+// One simulated device of a family on a pseudo-terminal, driven by an end-to-end test through
+// standard input: it answers the family's opening exchange, streams the positions the test asks
+// for, and tells every command line it received. It ends, and so closes its pty, on "quit" or
+// when its input closes, so a test can take a device away as a person pulls a cable.
+//
+//   scalvue-device-sim --family rilvane-v4|daskel-v3|rilvane-v3 [--link PATH] [--status TEXT]
+//                      [--interval-ms N]
+//
+// First line out: "port PATH" (the link when given, else the pty's own name). Then one answer
+// line per command line in:
+//   move AXIS START_MM STEP_MM   the axis (1-based) reports START, then one step further each tick
+//   hold AXIS MM                 the axis reports MM each tick, standing still
+//   stop AXIS                    the axis reports nothing more
+//   line TEXT                    sends TEXT as one line, once
+//   commands                     answers "commands " and a JSON list of every command received
+//   quit                         answers "ok" and ends
+// Every other answer is "ok", or "error " and the reason.
+
+#include "simulator/family.hpp"
+#include "support/pty_simulator.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+using orvex_hardware::testing::PtySimulator;
+using scalvue::e2e::Family;
+
+struct Options {
+    Family family;
+    std::optional<std::filesystem::path> link;
+    std::optional<std::string> status;
+    std::chrono::milliseconds interval{50};
+};
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::fprintf(stderr,
+                 "scalvue-device-sim: %s\nusage: scalvue-device-sim --family "
+                 "rilvane-v4|daskel-v3|rilvane-v3 [--link PATH] [--status TEXT] "
+                 "[--interval-ms N]\n",
+                 problem.c_str());
+    std::exit(2);
+}
+
+Options parse_options(int argc, char** argv) {
+    std::optional<Family> family;
+    Options options{};
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (i + 1 >= argc) {
+            usage(flag + " needs a value");
+        }
+        const std::string value = argv[++i];
+        if (flag == "--family") {
+            family = scalvue::e2e::family_named(value);
+            if (!family) {
+                usage("unknown family " + value);
+            }
+        } else if (flag == "--link") {
+            options.link = value;
+        } else if (flag == "--status") {
+            options.status = value;
+        } else if (flag == "--interval-ms") {
+            options.interval = std::chrono::milliseconds(std::stoi(value));
+        } else {
+            usage("unknown option " + flag);
+        }
+    }
+    if (!family) {
+        usage("--family is required");
+    }
+    options.family = *family;
+    return options;
+}
+
+// Points `link` at `target`, replacing whatever it was: a restarted test device keeps its path
+// although the new pty has a new name.
+void replace_link(const std::filesystem::path& link, const std::string& target) {
+    std::filesystem::path staged = link;
+    staged += fmt::format(".{}", ::getpid());
+    std::filesystem::remove(staged);
+    std::filesystem::create_symlink(target, staged);
+    std::filesystem::rename(staged, link);
+}
+
+// Position lines of the streamed axes, one per axis per tick, on a thread of their own.
+class Streamer {
+  public:
+    Streamer(PtySimulator& device, std::chrono::milliseconds interval)
+        : device_(device), interval_(interval), thread_([this] { run(); }) {}
+
+    ~Streamer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void move(int axis, double start_mm, double step_mm) {
+        std::lock_guard lock(mutex_);
+        axes_[axis] = {start_mm, step_mm};
+    }
+    void stop(int axis) {
+        std::lock_guard lock(mutex_);
+        axes_.erase(axis);
+    }
+
+  private:
+    struct Axis {
+        double position_mm;
+        double step_mm;
+    };
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, interval_, [this] { return stopping_; })) {
+            std::string lines;
+            for (auto& [axis, state] : axes_) {
+                lines += fmt::format("{:.4f}\tMM\t{}", state.position_mm, axis);
+                lines += '\n';
+                state.position_mm += state.step_mm;
+            }
+            if (lines.empty()) {
+                continue;
+            }
+            lock.unlock();
+            std::istringstream each(lines);
+            for (std::string line; std::getline(each, line);) {
+                device_.send_line(line);
+            }
+            lock.lock();
+        }
+    }
+
+    PtySimulator& device_;
+    const std::chrono::milliseconds interval_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::map<int, Axis> axes_;
+    std::thread thread_;
+};
+
+// Answers one control line; false once the device is to end.
+bool handle(const std::string& line, PtySimulator& device, Streamer& streamer, Family family) {
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    const auto axis_word = [&]() -> std::optional<int> {
+        int axis = 0;
+        if (!(words >> axis) || axis < 1 || axis > scalvue::e2e::axis_count(family)) {
+            return std::nullopt;
+        }
+        return axis;
+    };
+    const auto answer = [](const std::string& text) { std::cout << text << std::endl; };
+
+    if (verb == "quit") {
+        answer("ok");
+        return false;
+    }
+    if (verb == "commands") {
+        answer("commands " + nlohmann::json(device.commands()).dump());
+        return true;
+    }
+    if (verb == "line") {
+        std::string text;
+        std::getline(words >> std::ws, text);
+        device.send_line(text);
+        answer("ok");
+        return true;
+    }
+    if (verb == "move" || verb == "hold" || verb == "stop") {
+        const std::optional<int> axis = axis_word();
+        if (!axis) {
+            answer("error axis out of range for this device");
+            return true;
+        }
+        double start = 0;
+        double step = 0;
+        if (verb == "stop") {
+            streamer.stop(*axis);
+        } else if (!(words >> start) || (verb == "move" && !(words >> step))) {
+            answer("error missing position");
+            return true;
+        } else {
+            streamer.move(*axis, start, step);
+        }
+        answer("ok");
+        return true;
+    }
+    answer("error unknown command " + verb);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse_options(argc, argv);
+    PtySimulator device(scalvue::e2e::family_script(options.family, options.status));
+    std::string path = device.port_name();
+    if (options.link) {
+        try {
+            replace_link(*options.link, device.port_name());
+        } catch (const std::filesystem::filesystem_error& error) {
+            std::fprintf(stderr, "scalvue-device-sim: %s\n", error.what());
+            return 1;
+        }
+        path = options.link->string();
+    }
+    std::cout << "port " << path << std::endl;
+    {
+        Streamer streamer(device, options.interval);
+        for (std::string line; std::getline(std::cin, line);) {
+            if (!line.empty() && !handle(line, device, streamer, options.family)) {
+                break;
+            }
+        }
+    }
+    // The link goes with the device, unless a newer device has taken the path over meanwhile.
+    std::error_code ignored;
+    if (options.link && std::filesystem::read_symlink(*options.link, ignored) == device.port_name()) {
+        std::filesystem::remove(*options.link, ignored);
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "simulator/family.hpp"
+
+#include "devices/device_scripts.hpp"
+
+namespace scalvue::e2e {
+
+namespace scripts = orvex_hardware::devices::test;
+
+namespace {
+
+constexpr unsigned kBaud = 19200;
+
+}  // namespace
+
+std::optional<Family> family_named(std::string_view name) {
+    if (name == "rilvane-v4") {
+        return Family::RilvaneV4;
+    }
+    if (name == "daskel-v3") {
+        return Family::DaskelV3;
+    }
+    if (name == "rilvane-v3") {
+        return Family::RilvaneV3;
+    }
+    return std::nullopt;
+}
+
+int axis_count(Family family) {
+    return family == Family::DaskelV3 ? 3 : 8;
+}
+
+orvex_hardware::testing::PtyScript family_script(Family family,
+                                                 const std::optional<std::string>& status) {
+    orvex_hardware::testing::PtyScript script;
+    script.echo = true;
+    script.baud = kBaud;
+    switch (family) {
+        case Family::RilvaneV4:
+            // LF only: the receiver must not answer the CR-ended probe of the older receiver,
+            // or discovery would take it for one.
+            script.replies = scripts::rilvane_v4_script({.status = status.value_or("Axis Status: FF 00 FF")});
+            script.command_ends = "\n";
+            break;
+        case Family::DaskelV3:
+            script.replies = scripts::daskel_v3_script({.status = status.value_or("Axis Status: 7")});
+            script.command_ends = "\n";
+            break;
+        case Family::RilvaneV3:
+            // Its commands end in CR, but its position requests in LF.
+            script.replies = scripts::rilvane_v3_script();
+            script.line_end = "\r";
+            break;
+    }
+    return script;
+}
+
+}  // namespace scalvue::e2e
