@@ -2,7 +2,7 @@
 // for it with the run's environment (its data directory and its device ports) and launches the
 // harness as its browser.
 import { spawn } from 'node:child_process';
-import { readFile, mkdir, writeFile } from 'node:fs/promises';
+import { open, readFile, mkdir, writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import path from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
@@ -19,6 +19,11 @@ function freePort() {
       server.close(() => resolve(port));
     });
   });
+}
+
+/** `text` as a file name. */
+export function fileName(text) {
+  return text.replace(/[^\w.-]+/g, '-').slice(0, 120);
 }
 
 async function childrenOf(pid) {
@@ -49,9 +54,10 @@ export class App {
 
   /**
    * Starts the harness on `dataHome`, listing the device `ports` (paths); resolves once the
-   * page has rendered its dashboard.
+   * page has rendered its dashboard. What the driver and the harness print goes to <logName>.log
+   * in the artifact folder.
    */
-  static async launch({ dataHome, ports = [] }) {
+  static async launch({ dataHome, ports = [], logName }) {
     const app = new App();
     const port = await freePort();
     const env = {
@@ -59,7 +65,10 @@ export class App {
       XDG_DATA_HOME: dataHome,
       SCALVUE_TEST_PORTS: ports.join(':'),
     };
-    app.#webDriverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'inherit', 'inherit'] });
+    await mkdir(artifactDir, { recursive: true });
+    const log = await open(path.join(artifactDir, `${logName}.log`), 'w');
+    app.#webDriverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', log.fd, log.fd] });
+    await log.close();
     app.#webDriverExited = new Promise((resolve) => app.#webDriverProcess.once('exit', resolve));
     const url = `http://127.0.0.1:${port}`;
     await eventually(async () => (await fetch(`${url}/status`)).ok, { what: 'WebKitWebDriver to listen' });
@@ -79,14 +88,20 @@ export class App {
   /** Saves a screenshot of the window as <name>.png in the artifact folder; returns its path. */
   async screenshot(name) {
     await mkdir(artifactDir, { recursive: true });
-    const file = path.join(artifactDir, `${name.replace(/[^\w.-]+/g, '-')}.png`);
+    const file = path.join(artifactDir, `${fileName(name)}.png`);
     await writeFile(file, await this.driver.takeScreenshot(), 'base64');
     return file;
   }
 
-  /** The operator closes the window; resolves once the harness process has ended. */
+  /**
+   * The window is closed as the operator closes it; resolves once the harness has ended by
+   * itself. Not WebDriver's Close Window: closing the session's last window ends the session,
+   * and the driver then kills the program, which may not have stored everything by then.
+   */
   async closeWindow() {
-    await this.driver.close().catch(() => {});
+    // The page asks its view to close, which the harness turns into the window's close button.
+    // The script's answer may never come, since the window goes away under it.
+    this.driver.executeScript('window.close()').catch(() => {});
     await this.#waitForHarnessExit();
     await this.quit();
   }

@@ -1,7 +1,18 @@
 // Connecting to a device through the configuration dialog, as the operator does.
-import { buttonState, choose, click, closeConfiguration, openConfiguration, optionTexts, selectState } from './page.mjs';
+import {
+  buttonState,
+  choose,
+  click,
+  closeConfiguration,
+  openConfiguration,
+  optionTexts,
+  selectState,
+  textSeen,
+  watchForText,
+} from './page.mjs';
 import { eventually } from './waiting.mjs';
 
+const kConnectAttempts = 3;
 const kFamilyTags = { 'rilvane-v4': 'rilvaneV4', 'daskel-v3': 'daskelV3', 'rilvane-v3': 'rilvaneV3' };
 
 /** The port label the dialog gives a simulated device (it answers at 19200 baud only). */
@@ -24,11 +35,27 @@ export async function connectThroughDialog(driver, family, port) {
   await openConfiguration(driver);
   await waitForPortOption(driver, label);
   await choose(driver, 'Port', label);
-  await click(driver, 'Connect');
-  await eventually(async () => (await buttonState(driver, 'Disconnect'))?.enabled, {
-    what: 'the connect button to turn to "Disconnect"',
-    timeoutMs: 60_000,
-  });
+  // The open dialog keeps scanning the ports, and a scan holds each port open for a moment: a
+  // device opened just then is refused as busy, and the button reads "Connect" again. The
+  // operator then presses it again.
+  for (let attempt = 1; ; attempt++) {
+    await watchForText(driver, 'Connecting...');
+    await click(driver, 'Connect');
+    const outcome = await eventually(
+      async () => {
+        if ((await buttonState(driver, 'Disconnect'))?.enabled) return 'connected';
+        // "Connect" again, but only once the attempt has shown: right after the click the page
+        // may not have drawn "Connecting..." yet.
+        if ((await textSeen(driver, 'Connecting...')) && (await buttonState(driver, 'Connect'))?.enabled) {
+          return 'refused';
+        }
+        return undefined;
+      },
+      { what: 'the connect button to turn to "Disconnect"', timeoutMs: 60_000 },
+    );
+    if (outcome === 'connected') break;
+    if (attempt === kConnectAttempts) throw new Error(`the device was refused ${attempt} times`);
+  }
   const select = await selectState(driver, 'Port');
   await closeConfiguration(driver);
   return select;

@@ -96,29 +96,49 @@ export async function selectState(driver, label) {
   );
 }
 
+// The options of the open list; a closed list may stay in the page, hidden.
+const visibleOptionsScript = `
+  return [...document.querySelectorAll('[role=option]')]
+    .filter((option) => option.checkVisibility({ opacityProperty: true, visibilityProperty: true }))
+    .map((option) => option.textContent.trim());
+`;
+
+async function setListOpen(driver, label, open) {
+  const trigger = await driver.findElement(By.css(`[aria-label="${label}"]`));
+  if (((await trigger.getAttribute('aria-expanded')) === 'true') !== open) {
+    if (open) await trigger.click();
+    else await pressEscape(driver);
+  }
+  await eventually(async () => ((await trigger.getAttribute('aria-expanded')) === 'true') === open, {
+    what: `the list of "${label}" to ${open ? 'open' : 'close'}`,
+  });
+}
+
 /** The texts of the options the select labelled `label` offers, opening and closing it. */
 export async function optionTexts(driver, label) {
-  await driver.findElement(By.css(`[aria-label="${label}"]`)).click();
+  await setListOpen(driver, label, true);
   const texts = await eventually(async () => {
-    const options = await driver.findElements(By.css('[role=option]'));
-    return options.length > 0 ? Promise.all(options.map((option) => option.getText())) : undefined;
+    const found = await driver.executeScript(visibleOptionsScript);
+    return found.length > 0 ? found : undefined;
   }, { what: `the options of "${label}"` });
-  await pressEscape(driver);
-  await eventually(async () => (await driver.findElements(By.css('[role=option]'))).length === 0, { what: 'the list to close' });
+  await setListOpen(driver, label, false);
   return texts;
 }
 
 /** Opens the select labelled `label` and chooses the option whose text starts with `text`. */
 export async function choose(driver, label, text) {
-  await driver.findElement(By.css(`[aria-label="${label}"]`)).click();
-  const option = await eventually(async () => {
-    for (const candidate of await driver.findElements(By.css('[role=option]'))) {
-      if ((await candidate.getText()).trim().startsWith(text) && (await candidate.isDisplayed())) return candidate;
-    }
-    return undefined;
+  await setListOpen(driver, label, true);
+  const index = await eventually(async () => {
+    const found = await driver.executeScript(
+      `return [...document.querySelectorAll('[role=option]')].findIndex((option) =>
+         option.checkVisibility({ opacityProperty: true, visibilityProperty: true }) &&
+         option.textContent.trim().startsWith(arguments[0]))`,
+      text,
+    );
+    return found >= 0 ? found : undefined;
   }, { what: `the option "${text}" of "${label}"` });
-  await option.click();
-  await eventually(async () => (await driver.findElements(By.css('[role=option]'))).length === 0, { what: 'the list to close' });
+  await (await driver.findElements(By.css('[role=option]')))[index].click();
+  await setListOpen(driver, label, false);
 }
 
 /** Opens the configuration popover of the card at `index`. */
@@ -168,4 +188,28 @@ export function waitForConsole(driver, text) {
   return eventually(async () => (await consoleLines(driver)).some((line) => line.includes(text)), {
     what: `the page to write "${text}"`,
   });
+}
+
+/** From now on, notes whether a button of the page reads `text` at any moment. */
+export function watchForText(driver, text) {
+  return driver.executeScript(
+    `const text = arguments[0];
+     window.__e2eSeen ??= {};
+     window.__e2eWatchers ??= {};
+     window.__e2eWatchers[text]?.disconnect();
+     window.__e2eSeen[text] = false;
+     const look = () => {
+       if ([...document.querySelectorAll('button')].some((button) => button.textContent.trim() === text)) {
+         window.__e2eSeen[text] = true;
+       }
+     };
+     window.__e2eWatchers[text] = new MutationObserver(look);
+     window.__e2eWatchers[text].observe(document.body, { subtree: true, childList: true, characterData: true });`,
+    text,
+  );
+}
+
+/** Whether a button has read `text` since watchForText. */
+export function textSeen(driver, text) {
+  return driver.executeScript('return window.__e2eSeen?.[arguments[0]] === true', text);
 }

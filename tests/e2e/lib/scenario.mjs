@@ -4,7 +4,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { App } from './app.mjs';
+import { App, fileName } from './app.mjs';
 import { DeviceSimulator } from './simulator.mjs';
 
 // A port scan costs a few seconds per port, WebKit starts slowly on two loaded cores.
@@ -20,13 +20,17 @@ class World {
     this.dataHome = path.join(directory, 'data');
   }
 
-  /** A stable device path, as a link a simulator points at its pty. */
+  /**
+   * A stable device path, as a link a simulator points at its pty. Kept about as short as a real
+   * device's name (/dev/ttyUSB0), since the dialog shows it in the port label.
+   */
   link(name) {
     return path.join(this.directory, name);
   }
 
   async launch({ ports = [] } = {}) {
-    const app = await App.launch({ dataHome: this.dataHome, ports });
+    const logName = `${fileName(this.name)}-${this.apps.length}`;
+    const app = await App.launch({ dataHome: this.dataHome, ports, logName });
     this.apps.push(app);
     return app;
   }
@@ -40,7 +44,7 @@ class World {
   async screenshots(label) {
     for (const [i, app] of this.apps.entries()) {
       if (await app.running()) {
-        await app.screenshot(`${this.name}-${label}-${i}`).catch(() => {});
+        await app.screenshot(`${fileName(this.name)}-${i}-${label}`).catch(() => {});
       }
     }
   }
@@ -54,7 +58,7 @@ class World {
 
 export function scenario(name, body, { timeoutMs = kScenarioTimeoutMs } = {}) {
   test(name, { timeout: timeoutMs }, async () => {
-    const world = new World(name, await mkdtemp(path.join(os.tmpdir(), 'scalvue-e2e-')));
+    const world = new World(name, await mkdtemp(path.join(os.tmpdir(), 'sv-')));
     try {
       await body(world);
     } catch (error) {

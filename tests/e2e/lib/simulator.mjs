@@ -18,7 +18,8 @@ export class DeviceSimulator {
     if (link) args.push('--link', link);
     if (status) args.push('--status', status);
     if (intervalMs) args.push('--interval-ms', String(intervalMs));
-    const simulator = new DeviceSimulator(spawn(simulatorBinary, args, { stdio: ['pipe', 'pipe', 'inherit'] }));
+    const child = spawn(simulatorBinary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
+    const simulator = new DeviceSimulator(child);
     const first = await simulator.#next();
     const match = /^port (.+)$/.exec(first);
     if (!match) throw new Error(`device simulator did not start: ${first}`);

@@ -36,7 +36,7 @@ scenario('a fresh start without a device shows the three seeded axes, disconnect
 });
 
 scenario('a connected Rilvane V4 streams positions in inches, in millimetres after the toggle, in fractions after the display mode', async (world) => {
-  const device = await world.device({ family: 'rilvane-v4', link: world.link('receiver') });
+  const device = await world.device({ family: 'rilvane-v4', link: world.link('rx') });
   const app = await world.launch({ ports: [device.port] });
   const { driver } = app;
 
@@ -68,7 +68,7 @@ scenario('a connected Rilvane V4 streams positions in inches, in millimetres aft
 });
 
 scenario('datum: an axis standing still shows its preset; an axis without a reading does not change', async (world) => {
-  const device = await world.device({ family: 'rilvane-v4', link: world.link('receiver') });
+  const device = await world.device({ family: 'rilvane-v4', link: world.link('rx') });
   const { driver } = await world.launch({ ports: [device.port] });
   await connectThroughDialog(driver, 'rilvane-v4', device.port);
   await device.hold(1, 31.75);

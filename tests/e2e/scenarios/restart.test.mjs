@@ -53,7 +53,7 @@ scenario('a renamed axis with new units and precision is the same after a restar
 });
 
 scenario('five axes displayed survive a restart, and the saved default port connects by itself', async (world) => {
-  const link = world.link('receiver');
+  const link = world.link('rx');
   let device = await world.device({ family: 'rilvane-v4', link });
   let app = await world.launch({ ports: [link] });
   await openConfiguration(app.driver);

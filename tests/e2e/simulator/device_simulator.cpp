@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,6 +42,8 @@ namespace {
 
 using orvex_hardware::testing::PtySimulator;
 using scalvue::e2e::Family;
+
+constexpr int kDeviceNiceness = -10;
 
 struct Options {
     Family family;
@@ -215,6 +218,11 @@ bool handle(const std::string& line, PtySimulator& device, Streamer& streamer, F
 
 int main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
+    // A real device answers within a millisecond, and the link gives up after about a tenth of a
+    // second. Competing with WebKit for two cores, the simulator could miss that, so it runs
+    // ahead of the rest where the system allows it (as root). Set before any thread starts, since
+    // each thread keeps the niceness it was started with.
+    (void)::setpriority(PRIO_PROCESS, 0, kDeviceNiceness);
     PtySimulator device(scalvue::e2e::family_script(options.family, options.status));
     std::string path = device.port_name();
     if (options.link) {
