@@ -224,9 +224,8 @@ void PtySimulator::run() {
         std::size_t end;
         while ((end = pending.find_first_of("\r\n")) != std::string::npos) {
             std::string command = pending.substr(0, end);
-            const bool for_this_device = script_.command_ends.find(pending[end]) != std::string::npos;
             pending.erase(0, end + 1);
-            if (!command.empty() && for_this_device) {
+            if (!command.empty()) {
                 handle_command(command);
             }
         }

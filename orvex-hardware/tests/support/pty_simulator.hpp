@@ -27,9 +27,6 @@ struct PtyScript {
     std::set<std::string> silent;
     // Answer only while the port is set to this rate; every rate when absent.
     std::optional<std::uint32_t> baud;
-    // The bytes that end a command for this device. A line ended by any other CR or LF is not
-    // meant for it (a probe of another family): it is dropped unrecorded and unanswered.
-    std::string command_ends = "\r\n";
 };
 
 class PtySimulator {

@@ -36,17 +36,15 @@ orvex_hardware::testing::PtyScript family_script(Family family,
     script.baud = kBaud;
     switch (family) {
         case Family::RilvaneV4:
-            // LF only: the receiver must not answer the CR-ended probe of the older receiver,
-            // or discovery would take it for one.
-            script.replies = scripts::rilvane_v4_script({.status = status.value_or("Axis Status: FF 00 FF")});
-            script.command_ends = "\n";
+            script.replies =
+                scripts::rilvane_v4_script({.status = status.value_or("Axis Status: FF 00 FF")});
             break;
         case Family::DaskelV3:
-            script.replies = scripts::daskel_v3_script({.status = status.value_or("Axis Status: 7")});
-            script.command_ends = "\n";
+            script.replies =
+                scripts::daskel_v3_script({.status = status.value_or("Axis Status: 7")});
             break;
         case Family::RilvaneV3:
-            // Its commands end in CR, but its position requests in LF.
+            // Its replies end in CR, which is what tells it from the newer receiver in discovery.
             script.replies = scripts::rilvane_v3_script();
             script.line_end = "\r";
             break;

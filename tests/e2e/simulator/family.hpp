@@ -1,7 +1,7 @@
 #pragma once
 
 // The three device families as the end-to-end tests simulate them: what each answers to its
-// opening, which line ends its commands carry, and at which single rate it talks.
+// opening, how its lines end, and at which single rate it talks.
 
 #include "support/pty_simulator.hpp"
 
