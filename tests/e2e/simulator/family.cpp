@@ -46,7 +46,8 @@ orvex_hardware::testing::PtyScript family_script(Family family,
         case Family::RilvaneV3:
             // Its replies end in CR, which is what tells it from the newer receiver in discovery.
             script.replies = scripts::rilvane_v3_script();
-            script.line_end = "\r";
+            // Built, not assigned from a literal: g++ 12 warns falsely (-Wrestrict) on that.
+            script.line_end = std::string(1, '\r');
             break;
     }
     return script;
