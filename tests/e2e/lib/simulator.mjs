@@ -13,11 +13,10 @@ export class DeviceSimulator {
   /** The path to list in SCALVUE_TEST_PORTS: the link when one was asked for. */
   port = '';
 
-  static async start({ family, link, status, intervalMs }) {
+  static async start({ family, link, status }) {
     const args = ['--family', family];
     if (link) args.push('--link', link);
     if (status) args.push('--status', status);
-    if (intervalMs) args.push('--interval-ms', String(intervalMs));
     const child = spawn(simulatorBinary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
     const simulator = new DeviceSimulator(child);
     const first = await simulator.#next();
@@ -61,9 +60,6 @@ export class DeviceSimulator {
   /** The axis reports `mm` at every tick: it stands still. */
   hold(axis, mm) {
     return this.#send(`hold ${axis} ${mm}`);
-  }
-  stop(axis) {
-    return this.#send(`stop ${axis}`);
   }
   line(text) {
     return this.#send(`line ${text}`);

@@ -46,6 +46,18 @@ scenario('a Daskel V3 multiplexer with eight axes displayed: three connected, fi
   await waitForCards(driver, ([x]) => x.position === '0.500 "', 'X from the multiplexer');
 });
 
+scenario('a Rilvane V4 receiver reports a low battery and a fault, then all well', async (world) => {
+  // Status, low battery and connected masks: axis 1 faulted and low, axis 2 well, the rest away.
+  const device = await world.device({ family: 'rilvane-v4', link: world.link('rx'), status: 'Axis Status: FE 01 03' });
+  const { driver } = await world.launch({ ports: [device.port] });
+  await connectThroughDialog(driver, 'rilvane-v4', device.port);
+  const shown = await waitForCards(driver, ([x]) => x.badges.length === 2, 'the first status');
+  assert.deepEqual(shown.map((card) => card.badges), [['Low Battery', 'Faulted'], [], ['Disconnected']]);
+
+  await device.line('Axis Status: FF 00 FF');
+  await waitForCards(driver, (found) => found.every((card) => card.badges.length === 0), 'every axis well');
+});
+
 scenario('a Rilvane V3 receiver streams positions after its transmitter list', async (world) => {
   const device = await world.device({ family: 'rilvane-v3', link: world.link('rx') });
   const { driver } = await world.launch({ ports: [device.port] });

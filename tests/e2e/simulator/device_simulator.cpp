@@ -4,17 +4,15 @@
 // when its input closes, so a test can take a device away as a person pulls a cable.
 //
 //   scalvue-device-sim --family rilvane-v4|daskel-v3|rilvane-v3 [--link PATH] [--status TEXT]
-//                      [--interval-ms N]
 //
 // First line out: "port PATH" (the link when given, else the pty's own name). Then one answer
 // line per command line in:
 //   move AXIS START_MM STEP_MM   the axis (1-based) reports START, then one step further each tick
 //   hold AXIS MM                 the axis reports MM each tick, standing still
-//   stop AXIS                    the axis reports nothing more
-//   line TEXT                    sends TEXT as one line, once
+//   line TEXT                    sends TEXT as one line, once (a status report, say)
 //   commands                     answers "commands " and a JSON list of every command received
 //   quit                         answers "ok" and ends
-// Every other answer is "ok", or "error " and the reason.
+// Every other answer is "ok", or "error " and the reason. A tick is 50 ms.
 
 #include "simulator/family.hpp"
 #include "support/pty_simulator.hpp"
@@ -37,6 +35,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,18 +44,18 @@ using scalvue::e2e::Family;
 
 constexpr int kDeviceNiceness = -10;
 
+constexpr std::chrono::milliseconds kTick{50};
+
 struct Options {
     Family family;
     std::optional<std::filesystem::path> link;
     std::optional<std::string> status;
-    std::chrono::milliseconds interval{50};
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr,
                  "scalvue-device-sim: %s\nusage: scalvue-device-sim --family "
-                 "rilvane-v4|daskel-v3|rilvane-v3 [--link PATH] [--status TEXT] "
-                 "[--interval-ms N]\n",
+                 "rilvane-v4|daskel-v3|rilvane-v3 [--link PATH] [--status TEXT]\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -79,8 +78,6 @@ Options parse_options(int argc, char** argv) {
             options.link = value;
         } else if (flag == "--status") {
             options.status = value;
-        } else if (flag == "--interval-ms") {
-            options.interval = std::chrono::milliseconds(std::stoi(value));
         } else {
             usage("unknown option " + flag);
         }
@@ -105,8 +102,7 @@ void replace_link(const std::filesystem::path& link, const std::string& target) 
 // Position lines of the streamed axes, one per axis per tick, on a thread of their own.
 class Streamer {
   public:
-    Streamer(PtySimulator& device, std::chrono::milliseconds interval)
-        : device_(device), interval_(interval), thread_([this] { run(); }) {}
+    explicit Streamer(PtySimulator& device) : device_(device), thread_([this] { run(); }) {}
 
     ~Streamer() {
         {
@@ -121,10 +117,6 @@ class Streamer {
         std::lock_guard lock(mutex_);
         axes_[axis] = {start_mm, step_mm};
     }
-    void stop(int axis) {
-        std::lock_guard lock(mutex_);
-        axes_.erase(axis);
-    }
 
   private:
     struct Axis {
@@ -134,19 +126,16 @@ class Streamer {
 
     void run() {
         std::unique_lock lock(mutex_);
-        while (!wake_.wait_for(lock, interval_, [this] { return stopping_; })) {
-            std::string lines;
+        while (!wake_.wait_for(lock, kTick, [this] { return stopping_; })) {
+            // Value, units and axis, split by tabs: the position line of every family as the
+            // opening exchange sets it up.
+            std::vector<std::string> lines;
             for (auto& [axis, state] : axes_) {
-                lines += fmt::format("{:.4f}\tMM\t{}", state.position_mm, axis);
-                lines += '\n';
+                lines.push_back(fmt::format("{:.4f}\tMM\t{}", state.position_mm, axis));
                 state.position_mm += state.step_mm;
             }
-            if (lines.empty()) {
-                continue;
-            }
             lock.unlock();
-            std::istringstream each(lines);
-            for (std::string line; std::getline(each, line);) {
+            for (const std::string& line : lines) {
                 device_.send_line(line);
             }
             lock.lock();
@@ -154,7 +143,6 @@ class Streamer {
     }
 
     PtySimulator& device_;
-    const std::chrono::milliseconds interval_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
@@ -191,7 +179,7 @@ bool handle(const std::string& line, PtySimulator& device, Streamer& streamer, F
         answer("ok");
         return true;
     }
-    if (verb == "move" || verb == "hold" || verb == "stop") {
+    if (verb == "move" || verb == "hold") {
         const std::optional<int> axis = axis_word();
         if (!axis) {
             answer("error axis out of range for this device");
@@ -199,14 +187,11 @@ bool handle(const std::string& line, PtySimulator& device, Streamer& streamer, F
         }
         double start = 0;
         double step = 0;
-        if (verb == "stop") {
-            streamer.stop(*axis);
-        } else if (!(words >> start) || (verb == "move" && !(words >> step))) {
+        if (!(words >> start) || (verb == "move" && !(words >> step))) {
             answer("error missing position");
             return true;
-        } else {
-            streamer.move(*axis, start, step);
         }
+        streamer.move(*axis, start, step);
         answer("ok");
         return true;
     }
@@ -236,7 +221,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "port " << path << std::endl;
     {
-        Streamer streamer(device, options.interval);
+        Streamer streamer(device);
         for (std::string line; std::getline(std::cin, line);) {
             if (!line.empty() && !handle(line, device, streamer, options.family)) {
                 break;
