@@ -8,7 +8,7 @@ import path from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import http from 'selenium-webdriver/http/index.js';
 import { artifactDir, harnessBinary } from './paths.mjs';
-import { eventually } from './waiting.mjs';
+import { eventually, guarded } from './waiting.mjs';
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -59,6 +59,16 @@ export class App {
    */
   static async launch({ dataHome, ports = [], logName }) {
     const app = new App();
+    try {
+      await app.#start({ dataHome, ports, logName });
+    } catch (error) {
+      await app.quit();
+      throw error;
+    }
+    return app;
+  }
+
+  async #start({ dataHome, ports, logName }) {
     const port = await freePort();
     const env = {
       ...process.env,
@@ -67,22 +77,21 @@ export class App {
     };
     await mkdir(artifactDir, { recursive: true });
     const log = await open(path.join(artifactDir, `${logName}.log`), 'w');
-    app.#webDriverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', log.fd, log.fd] });
+    this.#webDriverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', log.fd, log.fd] });
+    this.#webDriverExited = new Promise((resolve) => this.#webDriverProcess.once('exit', resolve));
     await log.close();
-    app.#webDriverExited = new Promise((resolve) => app.#webDriverProcess.once('exit', resolve));
     const url = `http://127.0.0.1:${port}`;
     await eventually(async () => (await fetch(`${url}/status`)).ok, { what: 'WebKitWebDriver to listen' });
     const capabilities = new Capabilities({
       'webkitgtk:browserOptions': { binary: harnessBinary, args: [] },
     });
-    app.driver = WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities);
-    await app.driver.getSession();
-    app.#harnessPid = (await childrenOf(app.#webDriverProcess.pid))[0];
+    this.driver = WebDriver.createSession(new http.Executor(new http.HttpClient(url)), capabilities);
+    await guarded(this.driver.getSession(), 'the WebDriver session with the harness', 60_000);
+    this.#harnessPid = (await childrenOf(this.#webDriverProcess.pid))[0];
     await eventually(
-      () => app.driver.executeScript("return document.querySelectorAll('[data-slot=card]').length > 0"),
+      () => this.driver.executeScript("return document.querySelectorAll('[data-slot=card]').length > 0"),
       { what: 'the dashboard to render' },
     );
-    return app;
   }
 
   /** Saves a screenshot of the window as <name>.png in the artifact folder; returns its path. */
@@ -108,8 +117,11 @@ export class App {
 
   /** Ends the session and its driver, whatever state they are in. */
   async quit() {
+    if (this.#harnessPid === undefined && this.#webDriverProcess) {
+      this.#harnessPid = (await childrenOf(this.#webDriverProcess.pid))[0];
+    }
     if (this.driver) {
-      await this.driver.quit().catch(() => {});
+      await guarded(this.driver.quit(), 'the WebDriver session to end').catch(() => {});
     }
     if (this.#webDriverProcess && this.#webDriverProcess.exitCode === null) {
       this.#webDriverProcess.kill();

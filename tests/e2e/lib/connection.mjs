@@ -29,16 +29,21 @@ export function waitForPortOption(driver, label) {
   });
 }
 
-/** Opens the dialog, chooses the device, connects, waits for "Disconnect" and closes the dialog. */
+/**
+ * Opens the dialog, chooses the device, connects, waits for "Disconnect" and closes the dialog;
+ * returns the port select's state while connected.
+ *
+ * The open dialog keeps scanning the ports, and a scan holds each port open for a moment: a
+ * device opened just then is refused as busy. On a loaded machine the device may also miss the
+ * link's time-outs during the long opening exchange. Either way the button reads "Connect"
+ * again, and the operator closes the dialog, opens it again (a new scan) and connects again.
+ */
 export async function connectThroughDialog(driver, family, port) {
   const label = portLabel(family, port);
-  await openConfiguration(driver);
-  await waitForPortOption(driver, label);
-  await choose(driver, 'Port', label);
-  // The open dialog keeps scanning the ports, and a scan holds each port open for a moment: a
-  // device opened just then is refused as busy, and the button reads "Connect" again. The
-  // operator then presses it again.
   for (let attempt = 1; ; attempt++) {
+    await openConfiguration(driver);
+    await waitForPortOption(driver, label);
+    await choose(driver, 'Port', label);
     await watchForText(driver, 'Connecting...');
     await click(driver, 'Connect');
     const outcome = await eventually(
@@ -53,10 +58,12 @@ export async function connectThroughDialog(driver, family, port) {
       },
       { what: 'the connect button to turn to "Disconnect"', timeoutMs: 60_000 },
     );
-    if (outcome === 'connected') break;
+    if (outcome === 'connected') {
+      const select = await selectState(driver, 'Port');
+      await closeConfiguration(driver);
+      return select;
+    }
+    await closeConfiguration(driver);
     if (attempt === kConnectAttempts) throw new Error(`the device was refused ${attempt} times`);
   }
-  const select = await selectState(driver, 'Port');
-  await closeConfiguration(driver);
-  return select;
 }

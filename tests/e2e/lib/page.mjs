@@ -41,14 +41,16 @@ export function waitForCards(driver, accept, what = 'the cards') {
 }
 
 const xpathText = (text) => (text.includes("'") ? `"${text}"` : `'${text}'`);
+const buttonLocator = (text) => By.xpath(`//button[normalize-space(.)=${xpathText(text)}]`);
 
 /** The button whose text is exactly `text`. */
 export function button(driver, text) {
-  return driver.findElement(By.xpath(`//button[normalize-space(.)=${xpathText(text)}]`));
+  return driver.findElement(buttonLocator(text));
 }
 
+/** Whether the button reading `text` can be pressed; undefined when no button reads it. */
 export async function buttonState(driver, text) {
-  const found = await driver.findElements(By.xpath(`//button[normalize-space(.)=${xpathText(text)}]`));
+  const found = await driver.findElements(buttonLocator(text));
   if (found.length === 0) return undefined;
   return { enabled: await found[0].isEnabled() };
 }
@@ -66,12 +68,12 @@ export async function openConfiguration(driver) {
   await eventually(async () => (await dialogTitle(driver)) === 'Global Configuration', { what: 'the configuration dialog' });
 }
 
-export async function dialogTitle(driver) {
+async function dialogTitle(driver) {
   const titles = await driver.findElements(By.css('[data-slot=dialog-title]'));
   return titles.length > 0 ? titles[0].getText() : undefined;
 }
 
-/** Presses Escape and waits until nothing modal is left open. */
+/** Presses Escape where the focus is. */
 export async function pressEscape(driver) {
   await driver.actions().sendKeys(Key.ESCAPE).perform();
 }
@@ -179,7 +181,7 @@ export function recordConsole(driver) {
   `);
 }
 
-export function consoleLines(driver) {
+function consoleLines(driver) {
   return driver.executeScript('return window.__e2eConsole ?? []');
 }
 

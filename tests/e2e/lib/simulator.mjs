@@ -3,6 +3,7 @@
 import { spawn } from 'node:child_process';
 import readline from 'node:readline';
 import { simulatorBinary } from './paths.mjs';
+import { guarded } from './waiting.mjs';
 
 export class DeviceSimulator {
   #process;
@@ -19,7 +20,7 @@ export class DeviceSimulator {
     if (status) args.push('--status', status);
     const child = spawn(simulatorBinary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
     const simulator = new DeviceSimulator(child);
-    const first = await simulator.#next();
+    const first = await guarded(simulator.#next(), 'the device simulator to start');
     const match = /^port (.+)$/.exec(first);
     if (!match) throw new Error(`device simulator did not start: ${first}`);
     simulator.port = match[1];
@@ -48,7 +49,7 @@ export class DeviceSimulator {
   async #send(line) {
     const answer = this.#next();
     this.#process.stdin.write(`${line}\n`);
-    const text = await answer;
+    const text = await guarded(answer, `the device simulator to answer "${line}"`);
     if (text.startsWith('error ')) throw new Error(`device simulator: ${text.slice(6)} (${line})`);
     return text;
   }
@@ -75,6 +76,6 @@ export class DeviceSimulator {
     if (this.#process.exitCode === null && this.#process.signalCode === null) {
       this.#process.stdin.end('quit\n');
     }
-    await this.#exited;
+    await guarded(this.#exited, 'the device simulator to end');
   }
 }

@@ -22,3 +22,12 @@ export async function eventually(probe, { what = 'condition', timeoutMs = kGuard
     await new Promise((resolve) => setTimeout(resolve, intervalMs));
   }
 }
+
+/** `promise`, or a failure naming `what` when it has not settled within the guard. */
+export function guarded(promise, what, timeoutMs = kGuardMs) {
+  let timer;
+  const expiry = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), timeoutMs);
+  });
+  return Promise.race([promise, expiry]).finally(() => clearTimeout(timer));
+}
