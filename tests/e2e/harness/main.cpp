@@ -1,12 +1,10 @@
 // The end-to-end harness: the program composed for WebDriver. It is the same application as
 // `scalvue`, with two differences only: WebKit automation is allowed, so WebKitWebDriver can
-// drive the window (and close it), and the serial ports are only those a test names in
-// SCALVUE_TEST_PORTS.
+// drive the window, and the serial ports are only those a test names in SCALVUE_TEST_PORTS.
 
 #include "harness/test_ports.hpp"
 #include "lib/run.hpp"
 #include "platform/log/log.hpp"
-#include "platform/shell/gtk/native_window.hpp"
 
 #include <unistd.h>
 
@@ -31,11 +29,6 @@ int main() {
     }
     scalvue::lib::RunOptions options;
     options.allow_automation = true;
-    // WebDriver's Close Window asks the view to close. The harness turns that into what the
-    // operator does: the window's close button.
-    options.on_window_created = [](platform::shell::gtk::NativeWindow& native) {
-        g_signal_connect_swapped(native.view, "close", G_CALLBACK(gtk_window_close), native.window);
-    };
     options.startup.enumerator = std::make_shared<scalvue::e2e::TestPortEnumerator>(
         scalvue::e2e::TestPortEnumerator::from_environment());
     if (auto ran = scalvue::lib::run(std::move(options)); !ran) {

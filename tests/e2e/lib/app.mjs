@@ -108,8 +108,8 @@ export class App {
    * and the driver then kills the program, which may not have stored everything by then.
    */
   async closeWindow() {
-    // The page asks its view to close, which the harness turns into the window's close button.
-    // The script's answer may never come, since the window goes away under it.
+    // The page asks its view to close, which the shell of a driven window turns into the
+    // window's close button. The script's answer may never come: the window goes away under it.
     this.driver.executeScript('window.close()').catch(() => {});
     await this.#waitForHarnessExit();
     await this.quit();
