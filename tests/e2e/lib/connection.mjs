@@ -21,7 +21,7 @@ export function portLabel(family, port) {
 }
 
 /** Waits until the open dialog's port list offers `label` (a scan takes a few seconds). */
-export function waitForPortOption(driver, label) {
+function waitForPortOption(driver, label) {
   return eventually(async () => (await optionTexts(driver, 'Port')).some((text) => text.startsWith(label)), {
     what: `the port list to offer ${label}`,
     timeoutMs: 60_000,

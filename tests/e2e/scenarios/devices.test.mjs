@@ -1,9 +1,8 @@
 // Each device family connected, a device that goes away, and auto-configuration.
 import assert from 'node:assert/strict';
-import { connectThroughDialog, portLabel, waitForPortOption } from '../lib/connection.mjs';
+import { connectThroughDialog } from '../lib/connection.mjs';
 import {
   buttonState,
-  cards,
   choose,
   click,
   closeConfiguration,
