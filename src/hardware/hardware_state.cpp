@@ -22,10 +22,25 @@ log::Span open_span(const log::Span* parent, std::string name, std::vector<log::
 // g++ 12 mishandles a brace-initialised temporary passed to a coroutine inside a co_await
 // expression (it is destroyed twice), so every such argument below is a named local first.
 
+// A claim on a port for as long as a Connect to it waits in the queue: a scan that started
+// between the request and the task taking it would otherwise open the port just before the
+// task does, and the connection would fail as "in use". The claim keeps its ConnectingPorts alive.
+std::shared_ptr<const void> hold_while_queued(const std::shared_ptr<ConnectingPorts>& ports,
+                                              std::string port_name) {
+    struct Held {
+        std::shared_ptr<ConnectingPorts> ports;
+        ConnectingPorts::Claim claim;
+    };
+    return std::make_shared<const Held>(Held{ports, ports->claim(std::move(port_name))});
+}
+
 // Sends under a read guard, which is held until the send has finished: a scan that asks for the
 // write lock meanwhile waits for the queue to take the message.
 asio::awaitable<SendResult> send(SharedHardwareState& hardware, HardwareMessage message) {
     const auto guard = co_await hardware.read();
+    if (auto* connect = std::get_if<hardware_message::Connect>(&message)) {
+        connect->hold_port = hold_while_queued(guard->connecting_ports, connect->port.com_port);
+    }
     auto sender = guard->message_sender;
     co_return co_await sender.send(std::move(message));
 }

@@ -65,6 +65,19 @@ TEST_F(HardwareStateTest, ConnectSendsTheFirstCachedPortWhoseNameIsExactlyEqual)
                                       HardwareMessage(hardware_message::Connect{kUsb})));
 }
 
+TEST_F(HardwareStateTest, AQueuedConnectKeepsScansOffItsPortUntilTheTaskHasTakenIt) {
+    // A scan between the request and the task's open would hold the port just when the task
+    // opens it.
+    scan({kCom3, kUsb});
+    EXPECT_TRUE(run(connect(*hardware.state, "COM3")));
+    scan({kCom3, kUsb});
+    EXPECT_THAT(run(available_device_ports(*hardware.state)), ElementsAre(kUsb));
+
+    EXPECT_EQ(queued().size(), 1U);  // taken and handled: the claim ends with the message
+    scan({kCom3, kUsb});
+    EXPECT_THAT(run(available_device_ports(*hardware.state)), ElementsAre(kCom3, kUsb));
+}
+
 TEST_F(HardwareStateTest, ScanResultsReplaceTheCacheOnlyOnSuccess) {
     EXPECT_TRUE(run(available_device_ports(*hardware.state)).empty());
     scan({kCom3, kUsb});
