@@ -116,7 +116,7 @@ int sweep(double seconds) {
 }
 
 int connect_while_streaming() {
-    std::printf("| lines/s already streaming | open | time to connection event ms | "
+    std::printf("| lines/s already streaming | open | time to the connection event (or the failure) ms | "
                 "position events in the next second |\n");
     std::printf("|---:|---|---:|---:|\n");
     for (const double rate : {0.0, 50.0, 100.0, 400.0}) {
@@ -141,7 +141,8 @@ int connect_while_streaming() {
         if (took) {
             std::printf("| %.0f | succeeded | %.0f | %zu |\n", rate, milliseconds(*took), flowing);
         } else {
-            std::printf("| %.0f | failed | - | %zu |\n", rate, flowing);
+            std::printf("| %.0f | failed | %.0f | %zu |\n", rate,
+                        milliseconds(rig.last_connect_took()), flowing);
         }
         std::fflush(stdout);
     }
@@ -153,19 +154,14 @@ int cpu(double seconds) {
     if (!rig.start()) {
         return 1;
     }
-    rig.ask_hardware_thread();
     if (!rig.connect()) {
         return 1;
     }
-    const auto tid = rig.hardware_thread();
-    if (!tid) {
-        std::fprintf(stderr, "stream_bench: the hardware thread did not answer\n");
-        return 1;
-    }
+    const int tid = rig.hardware_thread();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto window = std::chrono::duration<double>(seconds);
     const auto measure = [&](const char* what, double rate) {
-        const auto thread_before = scalvue::bench::thread_cpu_time(*tid).value_or(Clock::duration{});
+        const auto thread_before = scalvue::bench::thread_cpu_time(tid).value_or(Clock::duration{});
         const auto process_before = scalvue::bench::process_cpu_time();
         const auto began = Clock::now();
         std::optional<Streamer> streamer;
@@ -175,7 +171,7 @@ int cpu(double seconds) {
         std::this_thread::sleep_for(window);
         const auto elapsed = Clock::now() - began;
         const auto thread_used =
-            scalvue::bench::thread_cpu_time(*tid).value_or(Clock::duration{}) - thread_before;
+            scalvue::bench::thread_cpu_time(tid).value_or(Clock::duration{}) - thread_before;
         const auto process_used = scalvue::bench::process_cpu_time() - process_before;
         if (streamer) {
             streamer->stop();

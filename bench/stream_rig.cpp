@@ -1,18 +1,17 @@
 #include "stream_rig.hpp"
 
 #include "devices/device_scripts.hpp"
-#include "hardware/hardware_state.hpp"
-#include "platform/runtime/spawn.hpp"
 #include "platform/serial/termios_port.hpp"
 #include "support/fake_serial.hpp"
 
-#include <asio/post.hpp>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <sys/prctl.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 
@@ -111,6 +110,10 @@ bool StreamRig::start() {
     if (!run_.wait_until_started()) {
         return false;
     }
+    // The start-up starts the hardware thread last, just before it registers the hardware state.
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        hardware_tid_ = std::max(hardware_tid_, std::atoi(task.path().filename().c_str()));
+    }
     const auto poll = run_.start("poll_available_ports",
                                  {{"onRefresh", "__CHANNEL__:1"}, {"onError", "__CHANNEL__:2"}});
     const bool scanned =
@@ -136,33 +139,18 @@ std::optional<Clock::duration> StreamRig::connect() {
         }
         return answer.has_value();
     });
-    if (!answer || answer->json == "null") {
+    if (!answer) {
+        return std::nullopt;
+    }
+    last_connect_took_ = answer->at - asked;
+    // A failed open announces the port as null.
+    const auto payload = nlohmann::json::parse(answer->json, nullptr, false);
+    if (!payload.is_object() || payload["port"].is_null()) {
         return std::nullopt;
     }
     (void)integration::eventually(
         [&] { return run_.event_count("axis-status-changed") >= statuses + 8; });
     return answer->at - asked;
-}
-
-void StreamRig::ask_hardware_thread() {
-    auto hardware = run_.app().try_state<hardware::SharedHardwareState>();
-    if (!hardware) {
-        return;
-    }
-    platform::runtime::spawn(run_.app().executor(), [hardware, tid = hardware_tid_]()
-                                                        -> asio::awaitable<void> {
-        auto guard = co_await hardware->read();
-        if (guard->task_thread) {
-            asio::post(guard->task_thread->executor(), [tid] { tid->store(::gettid()); });
-        }
-    }).wait();
-}
-
-std::optional<int> StreamRig::hardware_thread() const {
-    if (!integration::eventually([&] { return hardware_tid_->load() != 0; })) {
-        return std::nullopt;
-    }
-    return hardware_tid_->load();
 }
 
 Streamer::Streamer(orvex_hardware::testing::PtySimulator& device, double lines_per_second,

@@ -77,17 +77,19 @@ class StreamRig {
     ArrivalLog& arrivals() { return *arrivals_; }
     integration::SystemRun& run() { return run_; }
 
-    // The kernel's id of the hardware task's thread. Ask before connecting: the task only lets
-    // other work onto its thread while it awaits the state, as it does when it connects.
-    void ask_hardware_thread();
-    std::optional<int> hardware_thread() const;
+    // How long the last connect took to be answered, whether the open succeeded or failed.
+    Clock::duration last_connect_took() const { return last_connect_took_; }
+
+    // The kernel's id of the hardware task's thread, found by start().
+    int hardware_thread() const { return hardware_tid_; }
 
   private:
     orvex_hardware::testing::PtySimulator device_;
     platform::sql::testing::TempDir data_home_;
     std::shared_ptr<ArrivalLog> arrivals_ = std::make_shared<ArrivalLog>();
     integration::SystemRun run_;
-    std::shared_ptr<std::atomic<int>> hardware_tid_ = std::make_shared<std::atomic<int>>(0);
+    int hardware_tid_ = 0;
+    Clock::duration last_connect_took_{};
 };
 
 // Sends position lines at a fixed rate on a thread of its own, each as soon as it is due.
