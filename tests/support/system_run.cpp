@@ -96,7 +96,9 @@ SystemRun::~SystemRun() {
         }
     }
     app_.reset();
+    // Work on each pool posts to the other: both are joined before either is destroyed.
     workers_.stop();
+    blocking_.stop();
 }
 
 bool SystemRun::wait_until_started() const {
