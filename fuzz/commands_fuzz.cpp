@@ -30,8 +30,8 @@ using namespace scalvue;
 // The hardware task is not running here: nothing may open a port.
 class NoDevices final : public hardware::DeviceBackend {
   public:
-    platform::Result<std::vector<orvex_hardware::DevicePort>, std::string> detect_devices()
-        const override {
+    platform::Result<std::vector<orvex_hardware::DevicePort>, std::string> detect_devices(
+        const hardware::ConnectingPorts&) const override {
         return std::vector<orvex_hardware::DevicePort>{};
     }
     platform::Result<std::unique_ptr<hardware::Device>, orvex_hardware::ConnectionError> open(
