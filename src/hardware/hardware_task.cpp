@@ -41,6 +41,9 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+// clang before 17 deduces no aggregate's arguments by itself (the fuzz build uses clang 14).
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // The task's own state: the application state it reports to, the backend it opens devices
 // with, and the device slot, which nothing else ever touches.

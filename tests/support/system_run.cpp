@@ -19,13 +19,18 @@ namespace {
 class TeePage final : public platform::shell::PageSink {
   public:
     TeePage(std::shared_ptr<FakePageSink> recorder,
-            std::shared_ptr<platform::shell::PageSink> observer)
-        : recorder_(std::move(recorder)), observer_(std::move(observer)) {}
+            std::shared_ptr<platform::shell::PageSink> observer, bool record_positions)
+        : recorder_(std::move(recorder)),
+          observer_(std::move(observer)),
+          record_positions_(record_positions) {}
 
     platform::Result<void, std::string> send_event(std::string_view name,
                                                    std::string json) override {
         if (observer_) {
             (void)observer_->send_event(name, json);
+        }
+        if (!record_positions_ && name == "axis-position-changed") {
+            return {};
         }
         return recorder_->send_event(name, std::move(json));
     }
@@ -46,6 +51,7 @@ class TeePage final : public platform::shell::PageSink {
   private:
     std::shared_ptr<FakePageSink> recorder_;
     std::shared_ptr<platform::shell::PageSink> observer_;
+    bool record_positions_;
 };
 
 }  // namespace
@@ -62,9 +68,10 @@ bool eventually(const std::function<bool()>& condition, std::chrono::steady_cloc
 }
 
 SystemRun::SystemRun(lib::StartupOptions options,
-                     std::shared_ptr<platform::shell::PageSink> observer) {
+                     std::shared_ptr<platform::shell::PageSink> observer, bool record_positions) {
     app_.emplace(platform::shell::AppHandle::create(
-        std::make_shared<TeePage>(page_, std::move(observer)), workers_.executor(), blocking_));
+        std::make_shared<TeePage>(page_, std::move(observer), record_positions),
+        workers_.executor(), blocking_));
     app_->mount_events(events::change_event_table());
     app_->manage(std::make_shared<tasks::Tasks>());
     app_->spawn_task(lib::initialize_app(*app_, std::move(options)));
@@ -89,7 +96,9 @@ SystemRun::~SystemRun() {
         }
     }
     app_.reset();
+    // Work on each pool posts to the other: both are joined before either is destroyed.
     workers_.stop();
+    blocking_.stop();
 }
 
 bool SystemRun::wait_until_started() const {

@@ -37,9 +37,12 @@ bool eventually(const std::function<bool()>& condition,
 
 class SystemRun {
   public:
-    // `observer`, when given, also sees everything sent to the page (after the recording).
+    // `observer`, when given, also sees everything sent to the page (before the recording).
+    // Without `record_positions` the position events reach only the observer, so a long stream
+    // does not grow the recording.
     explicit SystemRun(lib::StartupOptions options,
-                       std::shared_ptr<platform::shell::PageSink> observer = nullptr);
+                       std::shared_ptr<platform::shell::PageSink> observer = nullptr,
+                       bool record_positions = true);
     // Disconnects the device, when the start-up got that far, so that the hardware task is idle;
     // then ends the app and the pools.
     ~SystemRun();

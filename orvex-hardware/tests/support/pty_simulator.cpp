@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -149,7 +150,16 @@ bool PtySimulator::offer_line(const std::string& text) {
 }
 
 void PtySimulator::write_master(const std::string& bytes) {
+    bool paced = false;
+    {
+        std::lock_guard lock(mutex_);
+        paced = script_.paced;
+    }
     std::lock_guard lock(write_mutex_);
+    if (const std::uint32_t baud = paced ? current_baud() : 0; baud != 0) {
+        write_paced(bytes, baud);
+        return;
+    }
     (void)write_master_locked(bytes, true);
 }
 
@@ -175,6 +185,35 @@ bool PtySimulator::write_master_locked(const std::string& bytes, bool wait) {
         (void)::poll(&entry, 1, 50);
     }
     return done == bytes.size();
+}
+
+void PtySimulator::write_paced(const std::string& bytes, std::uint32_t baud) {
+    using Clock = std::chrono::steady_clock;
+    const auto byte_time = std::chrono::nanoseconds(std::int64_t{10'000'000'000} / baud);
+    const auto start = std::max(Clock::now(), line_free_);
+    // Byte k is through the line at start + (k + 1) byte times. Whatever is due goes in one
+    // write, so a late wake-up catches up instead of stretching the line.
+    std::size_t done = 0;
+    while (done < bytes.size() && !stopping_) {
+        const auto elapsed = Clock::now() - start;
+        const auto due = std::min<std::size_t>(bytes.size(),
+                                               static_cast<std::size_t>(elapsed / byte_time));
+        if (due <= done) {
+            std::this_thread::sleep_until(start + byte_time * (done + 1));
+            continue;
+        }
+        const ssize_t put = ::write(master_, bytes.data() + done, due - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+        } else if (put < 0 && errno == EAGAIN) {
+            // Nobody reads the port: the line stalls, as a real one would.
+            pollfd entry{master_, POLLOUT, 0};
+            (void)::poll(&entry, 1, 50);
+        } else if (!(put < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+    line_free_ = std::max<Clock::time_point>(start + byte_time * bytes.size(), Clock::now());
 }
 
 void PtySimulator::handle_command(const std::string& command) {

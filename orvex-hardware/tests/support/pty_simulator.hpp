@@ -5,6 +5,7 @@
 // real termios and real timing in between.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -27,6 +28,9 @@ struct PtyScript {
     std::set<std::string> silent;
     // Answer only while the port is set to this rate; every rate when absent.
     std::optional<std::uint32_t> baud;
+    // Hand every byte over no faster than a real line at the port's current rate would carry it
+    // (ten bits a byte); a pty by itself delivers a whole write at once.
+    bool paced = false;
 };
 
 class PtySimulator {
@@ -62,6 +66,8 @@ class PtySimulator {
     void write_master(const std::string& bytes);
     // Writes all of `bytes`, or nothing when not even the first byte fits (and `wait` is false).
     bool write_master_locked(const std::string& bytes, bool wait);
+    // Writes `bytes` no faster than the line at `baud` carries them; waits while nobody reads.
+    void write_paced(const std::string& bytes, std::uint32_t baud);
 
     int master_ = -1;
     // Held open so the line never hangs up between openings and keeps its raw settings.
@@ -70,6 +76,8 @@ class PtySimulator {
     std::string port_name_;
     mutable std::mutex mutex_;
     std::mutex write_mutex_;
+    // When the last paced byte is through the line; the next one starts no earlier.
+    std::chrono::steady_clock::time_point line_free_;
     PtyScript script_;
     std::vector<std::string> commands_;
     std::atomic<bool> stopping_{false};

@@ -1,5 +1,6 @@
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/runtime/dedicated_thread.hpp"
+#include "platform/runtime/pool_shutdown.hpp"
 #include "platform/runtime/sleep.hpp"
 #include "platform/runtime/spawn.hpp"
 #include "platform/runtime/stop_flag.hpp"
@@ -89,7 +90,6 @@ TEST(DedicatedThread, RunsTasksOnOneThreadOfItsOwn) {
 }
 
 TEST(RunBlocking, RunsOnThePoolAndResumesOnTheCallersExecutor) {
-    // The pool outlives the threads that post to it.
     platform::runtime::BlockingPool blocking(1);
     platform::runtime::DedicatedThread caller;
     std::thread::id caller_before;
@@ -107,11 +107,15 @@ TEST(RunBlocking, RunsOnThePoolAndResumesOnTheCallersExecutor) {
     EXPECT_EQ(result, 42);
     EXPECT_NE(worker, caller_before);
     EXPECT_EQ(caller_after, caller_before);
+    // The pool's thread may still be inside its post to the caller: join both first.
+    caller.stop();
+    blocking.stop();
 }
 
 TEST(RunBlocking, HandsBackVoidAndMoveOnlyResultsAndExceptions) {
     platform::runtime::BlockingPool blocking;
     platform::runtime::WorkerPool pool(2);
+    platform::runtime::PoolShutdown shutdown(pool, blocking);
     bool ran = false;
     std::unique_ptr<std::string> text;
     std::string failure;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/runtime/blocking_pool.hpp"
+#include "platform/runtime/pool_shutdown.hpp"
 #include "platform/runtime/worker_pool.hpp"
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/testing/fake_page_sink.hpp"
@@ -17,6 +18,7 @@ class AppFixture : public ::testing::Test {
   protected:
     runtime::WorkerPool workers{2};
     runtime::BlockingPool blocking{1};
+    runtime::PoolShutdown shutdown{workers, blocking};
     std::shared_ptr<testing::FakePageSink> page = std::make_shared<testing::FakePageSink>();
     std::optional<AppHandle> app = AppHandle::create(page, workers.executor(), blocking);
 };

@@ -6,6 +6,7 @@
 #include "commands/dispatch.hpp"
 #include "events/payloads.hpp"
 #include "platform/runtime/blocking_pool.hpp"
+#include "platform/runtime/pool_shutdown.hpp"
 #include "platform/runtime/worker_pool.hpp"
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/invocation.hpp"
@@ -119,6 +120,7 @@ class CommandFixture : public ::testing::Test {
 
     platform::runtime::WorkerPool workers{2};
     platform::runtime::BlockingPool blocking{1};
+    platform::runtime::PoolShutdown shutdown{workers, blocking};
     std::shared_ptr<FakePageSink> page = std::make_shared<FakePageSink>();
     std::shared_ptr<SelectivePage> page_sink = std::make_shared<SelectivePage>(page);
     platform::shell::AppHandle app =

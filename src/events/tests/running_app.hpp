@@ -5,6 +5,7 @@
 
 #include "events/payloads.hpp"
 #include "platform/runtime/blocking_pool.hpp"
+#include "platform/runtime/pool_shutdown.hpp"
 #include "platform/runtime/worker_pool.hpp"
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/testing/fake_page_sink.hpp"
@@ -66,6 +67,7 @@ class RunningApp : public ::testing::Test {
     // The pools are declared first so they outlive the app.
     platform::runtime::WorkerPool workers{4};
     platform::runtime::BlockingPool blocking{1};
+    platform::runtime::PoolShutdown shutdown{workers, blocking};
     std::shared_ptr<platform::shell::testing::FakePageSink> page =
         std::make_shared<platform::shell::testing::FakePageSink>();
     platform::shell::AppHandle app =

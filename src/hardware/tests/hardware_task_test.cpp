@@ -354,6 +354,7 @@ namespace {
 TEST(HardwareLifetime, AnAppThatHoldsItsHardwareStateCanStillEnd) {
     platform::runtime::WorkerPool workers{2};
     platform::runtime::BlockingPool blocking{1};
+    platform::runtime::PoolShutdown shutdown{workers, blocking};
     platform::shell::Emitter emitter;
     {
         auto app = platform::shell::AppHandle::create(
@@ -375,6 +376,7 @@ TEST(HardwareLifetime, AnAppThatHoldsItsHardwareStateCanStillEnd) {
 TEST(HardwareLifetime, AnAppEndingInsideAnEmitOfTheTaskStillEnds) {
     platform::runtime::WorkerPool workers{2};
     platform::runtime::BlockingPool blocking{1};
+    platform::runtime::PoolShutdown shutdown{workers, blocking};
     auto backend = std::make_shared<FakeDeviceBackend>();
     backend->accept("COM3", reported_status::RilvaneV3{});
     platform::shell::Emitter emitter;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "persistence/tests/support.hpp"
+#include "platform/runtime/pool_shutdown.hpp"
 #include "platform/runtime/spawn.hpp"
 #include "platform/runtime/worker_pool.hpp"
 
@@ -147,6 +148,7 @@ class WorkerTest : public ::testing::Test {
     // The pools outlive everything that runs on them.
     platform::runtime::WorkerPool workers{2};
     platform::runtime::BlockingPool blocking{1};
+    platform::runtime::PoolShutdown shutdown{workers, blocking};
     FreshStore store;
     Peek peek{store.path};
 

@@ -6,6 +6,7 @@
 #include "events/payloads.hpp"
 #include "hardware/tests/support/run_sync.hpp"
 #include "platform/runtime/blocking_pool.hpp"
+#include "platform/runtime/pool_shutdown.hpp"
 #include "platform/runtime/worker_pool.hpp"
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/testing/fake_page_sink.hpp"
@@ -52,6 +53,7 @@ class AppFixture : public ::testing::Test {
 
     platform::runtime::WorkerPool workers{4};
     platform::runtime::BlockingPool blocking{2};
+    platform::runtime::PoolShutdown shutdown{workers, blocking};
     std::shared_ptr<platform::shell::testing::FakePageSink> page =
         std::make_shared<platform::shell::testing::FakePageSink>();
     platform::shell::AppHandle app =

@@ -1,0 +1,8 @@
+#include "device_stream.hpp"
+#include "orvex_hardware/devices/daskel_v3.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace orvex_hardware::devices::daskel_v3;
+    return scalvue::fuzz::run_device_stream<DaskelV3Device, DaskelV3Settings>(
+        data, size, orvex_hardware::devices::test::daskel_v3_script(), "\n", 3);
+}
