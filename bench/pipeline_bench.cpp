@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         std::vector{platform::serial::PortInfo::unknown(device.port_name())});
 
     platform::sql::testing::TempDir data_home;
-    scalvue::lib::StartupOptions options;
+    scalvue::startup::StartupOptions options;
     options.data_directory = [home = data_home.path()] {
         return platform::Result<std::filesystem::path, std::string>(home);
     };

@@ -3,6 +3,7 @@
 // command does around its body.
 
 #include "commands/result_encoding.hpp"
+#include "events/announcer.hpp"
 #include "events/payloads.hpp"
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/shell/app_handle.hpp"
@@ -50,7 +51,8 @@ void update_axis_position(benchmark::State& bench) {
     auto app = platform::shell::AppHandle::create(page, context.get_executor(), blocking);
     app.mount_events(events::change_event_table());
     state::SharedAppState shared(
-        state::AppState{state::default_axes(), app.emitter(), std::nullopt, std::nullopt, 8});
+        state::AppState{state::default_axes(), events::announce_through(app.emitter()), std::nullopt,
+                        std::nullopt, 8});
     std::size_t round = 0;
     for (auto _ : bench) {
         asio::co_spawn(

@@ -31,9 +31,9 @@ orvex_hardware::testing::PtyScript receiver_script(std::uint32_t baud) {
     return script;
 }
 
-lib::StartupOptions options_for(const std::string& port_name,
+startup::StartupOptions options_for(const std::string& port_name,
                                 const std::filesystem::path& data_home) {
-    lib::StartupOptions options;
+    startup::StartupOptions options;
     options.data_directory = [data_home] {
         return platform::Result<std::filesystem::path, std::string>(data_home);
     };

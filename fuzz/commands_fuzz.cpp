@@ -4,6 +4,7 @@
 
 #include "commands/command_table.hpp"
 #include "commands/dispatch.hpp"
+#include "events/announcer.hpp"
 #include "events/payloads.hpp"
 #include "hardware/tests/support/detached_hardware.hpp"
 #include "platform/runtime/blocking_pool.hpp"
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto app = platform::shell::AppHandle::create(page, context.get_executor(), blocking);
         app.mount_events(events::change_event_table());
         app.manage(std::make_shared<state::SharedAppState>(state::AppState{
-            state::default_axes(), app.emitter(), std::nullopt, std::nullopt, 3}));
+            state::default_axes(), events::announce_through(app.emitter()), std::nullopt,
+            std::nullopt, 3}));
         auto hardware = hardware::testing::detached_hardware(std::make_shared<NoDevices>(),
                                                              blocking, context.get_executor());
         app.manage(hardware.state);

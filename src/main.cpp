@@ -1,6 +1,6 @@
 // The program: installs the log, then builds and runs the application until its window closes.
 
-#include "lib/run.hpp"
+#include "startup/run.hpp"
 #include "platform/log/log.hpp"
 
 #include <unistd.h>
@@ -13,7 +13,7 @@ namespace {
 [[noreturn]] void stop(const std::string& line) {
     std::fputs((line + "\n").c_str(), stderr);
     std::fflush(nullptr);
-    ::_exit(scalvue::lib::kFatalExitStatus);
+    ::_exit(scalvue::startup::kFatalExitStatus);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ int main() {
         !installed) {
         stop("Unable to install global subscriber: " + installed.error());
     }
-    if (auto ran = scalvue::lib::run(); !ran) {
+    if (auto ran = scalvue::startup::run(); !ran) {
         stop("Application experienced a fatal error: " + ran.error().debug_text());
     }
     return 0;

@@ -5,7 +5,7 @@
 
 #include "devices/device_scripts.hpp"
 #include "hardware/tests/support/log_capture.hpp"
-#include "lib/initialize_app.hpp"
+#include "startup/initialize_app.hpp"
 #include "persistence/open_database.hpp"
 #include "platform/serial/termios_port.hpp"
 #include "platform/shell/invocation.hpp"
@@ -141,11 +141,11 @@ class StartupTest : public ::testing::Test {
                                platform::serial::PortInfo::unknown(daskel.port_name())});
     }
 
-    lib::StartupOptions options() const {
-        lib::StartupOptions options;
+    startup::StartupOptions options() const {
+        startup::StartupOptions options;
         // The XDG rules themselves, over a data home of the test's own.
         options.data_directory = [home = data_home.path().string()] {
-            return lib::data_directory_from(home.c_str(), nullptr);
+            return startup::data_directory_from(home.c_str(), nullptr);
         };
         options.enumerator = enumerator;
         options.opener = std::make_shared<platform::serial::TermiosOpener>();

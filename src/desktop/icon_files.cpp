@@ -2,7 +2,7 @@
 // picture as the window icon: hicolor/<n>x<n>/apps/scalvue.png for 16, 32, 128 and 256 pixels and
 // hicolor/scalable/apps/scalvue.svg.
 
-#include "lib/app_icon.hpp"
+#include "startup/app_icon.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -25,7 +25,7 @@ constexpr const char* kSvg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width
 )svg";
 
 bool write_png(int size, const std::filesystem::path& path) {
-    const auto pixels = scalvue::lib::app_icon_rgba(size);
+    const auto pixels = scalvue::startup::app_icon_rgba(size);
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, size,
                                                  size, size * 4, nullptr, nullptr);
     GError* error = nullptr;

@@ -1,8 +1,5 @@
 #include "state/app_state.hpp"
 
-#include "events/emit.hpp"
-#include "events/payloads.hpp"
-
 #include <utility>
 #include <vector>
 
@@ -46,24 +43,24 @@ asio::awaitable<void> set_connected_device(SharedAppState& state,
     auto guard = co_await state.write();
     if (guard->default_port != connected_device_port.com_port) {
         guard->default_port = connected_device_port.com_port;
-        events::emit_event(guard->emitter, events::DefaultPortChanged{guard->default_port});
+        guard->announcer->default_port_changed(guard->default_port);
     }
     guard->connected_port = std::move(connected_device_port);
-    events::emit_event(guard->emitter, events::ConnectedPortChanged{guard->connected_port});
+    guard->announcer->connected_port_changed(guard->connected_port);
 }
 
 asio::awaitable<void> unset_connected_device(SharedAppState& state, const log::Span* parent) {
     const auto span = open_span(parent, "unset_connected_device", {});
     auto guard = co_await state.write();
     guard->connected_port.reset();
-    events::emit_event(guard->emitter, events::ConnectedPortChanged{std::nullopt});
+    guard->announcer->connected_port_changed(std::nullopt);
     for (std::size_t index = 0; index < kAxisCount; ++index) {
         RealAxis& axis = guard->axes[index];
         axis.last_raw_position.reset();
         axis.linear_position.reset();
         axis.angular_position.reset();
         axis.status = AxisStatus::None{};
-        events::emit_event(guard->emitter, events::AxisStatusChanged{index, axis.status});
+        guard->announcer->axis_status_cleared(index, axis.status);
     }
 }
 
@@ -93,8 +90,7 @@ asio::awaitable<void> update_axis_position(SharedAppState& state, std::size_t ax
     RealAxis& target = guard->axes[axis];
     target.last_raw_position = position;
     correct(target, position);
-    events::emit_event(guard->emitter, events::AxisPositionChanged{axis, target.linear_position,
-                                                                   target.angular_position});
+    guard->announcer->axis_position_changed(axis, target.linear_position, target.angular_position);
 }
 
 asio::awaitable<platform::Result<void, std::string>> update_axis_status(SharedAppState& state,
@@ -108,7 +104,7 @@ asio::awaitable<platform::Result<void, std::string>> update_axis_status(SharedAp
     if (axis >= kAxisCount)
         co_return platform::err(std::string(kAxisIndexError));
     guard->axes[axis].status = status;
-    co_return guard->emitter.emit(events::AxisStatusChanged{axis, std::move(status)});
+    co_return guard->announcer->axis_status_changed(axis, guard->axes[axis].status);
 }
 
 void handle_unrecognized_message(std::string_view message, const log::Span* parent) {

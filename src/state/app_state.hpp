@@ -11,8 +11,8 @@
 #include "platform/core/result.hpp"
 #include "platform/log/log.hpp"
 #include "platform/runtime/rw_lock.hpp"
-#include "platform/shell/app_handle.hpp"
 #include "state/axis_status.hpp"
+#include "state/change_announcer.hpp"
 #include "state/real_axis.hpp"
 
 #include <asio/awaitable.hpp>
@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +32,8 @@ inline constexpr std::string_view kAxisIndexError = "Axis index must be between 
 
 struct AppState {
     Axes axes;
-    // Non-owning: the app keeps this state, so holding the app here would be a reference cycle.
-    platform::shell::Emitter emitter;
+    // Must not own the app: the app keeps this state, so that would be a reference cycle.
+    std::shared_ptr<const ChangeAnnouncer> announcer;
     // The port name of the last device that was connected.
     std::optional<std::string> default_port;
     std::optional<orvex_hardware::DevicePort> connected_port;

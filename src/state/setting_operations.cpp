@@ -1,7 +1,5 @@
 #include "state/setting_operations.hpp"
 
-#include "events/payloads.hpp"
-
 #include <algorithm>
 #include <utility>
 
@@ -15,30 +13,31 @@ Outcome index_error() {
     return platform::err(std::string(kAxisIndexError));
 }
 
-// Replaces one field of one axis, then announces Payload{axis, value} after the release.
-template <class Payload, class Value>
+// Replaces one field of one axis, then announces it after the release.
+template <class Value, class Announce>
 asio::awaitable<Outcome> replace_field(SharedAppState& state, std::size_t axis,
                                        Value RealAxis::*field, Value value,
-                                       platform::shell::AppHandle app) {
+                                       const ChangeAnnouncer& announcer, Announce announce) {
     if (axis >= kAxisCount)
         co_return index_error();
     {
         auto guard = co_await state.write();
         guard->axes[axis].*field = value;
     }
-    co_return app.emit(Payload{axis, std::move(value)});
+    co_return (announcer.*announce)(axis, value);
 }
 
 }  // namespace
 
 asio::awaitable<Outcome> set_axis_name(SharedAppState& state, std::size_t axis, std::string name,
-                                       platform::shell::AppHandle app) {
-    return replace_field<events::AxisNameChanged>(state, axis, &RealAxis::name, std::move(name),
-                                                  std::move(app));
+                                       const ChangeAnnouncer& announcer) {
+    return replace_field(state, axis, &RealAxis::name, std::move(name),
+                                                  announcer,
+                         &ChangeAnnouncer::axis_name_changed);
 }
 
 asio::awaitable<Outcome> set_axis_units(SharedAppState& state, std::size_t axis, Units units,
-                                        platform::shell::AppHandle app) {
+                                        const ChangeAnnouncer& announcer) {
     if (axis >= kAxisCount)
         co_return index_error();
     bool lowered = false;
@@ -51,37 +50,41 @@ asio::awaitable<Outcome> set_axis_units(SharedAppState& state, std::size_t axis,
             lowered = true;
         }
     }
-    if (auto emitted = app.emit(events::AxisUnitsChanged{axis, units}); !emitted || !lowered) {
+    if (auto emitted = announcer.axis_units_changed(axis, units); !emitted || !lowered) {
         co_return emitted;
     }
-    co_return app.emit(events::AxisPrecisionChanged{axis, Precision::TwoDp});
+    co_return announcer.axis_precision_changed(axis, Precision::TwoDp);
 }
 
 asio::awaitable<Outcome> set_axis_precision(SharedAppState& state, std::size_t axis,
-                                            Precision precision, platform::shell::AppHandle app) {
-    return replace_field<events::AxisPrecisionChanged>(state, axis, &RealAxis::precision, precision,
-                                                       std::move(app));
+                                            Precision precision, const ChangeAnnouncer& announcer) {
+    return replace_field(state, axis, &RealAxis::precision, precision,
+                                                       announcer,
+                         &ChangeAnnouncer::axis_precision_changed);
 }
 
 asio::awaitable<Outcome> set_axis_fractional_mode(SharedAppState& state, std::size_t axis,
                                                   FractionalMode mode,
-                                                  platform::shell::AppHandle app) {
-    return replace_field<events::AxisFractionalModeChanged>(state, axis, &RealAxis::fractional_mode,
-                                                            mode, std::move(app));
+                                                  const ChangeAnnouncer& announcer) {
+    return replace_field(state, axis, &RealAxis::fractional_mode,
+                                                            mode, announcer,
+                         &ChangeAnnouncer::axis_fractional_mode_changed);
 }
 
 asio::awaitable<Outcome> set_axis_linear_config(SharedAppState& state, std::size_t axis,
                                                 LinearAxisConfiguration config,
-                                                platform::shell::AppHandle app) {
-    return replace_field<events::AxisLinearConfigChanged>(state, axis, &RealAxis::linear_config,
-                                                          std::move(config), std::move(app));
+                                                const ChangeAnnouncer& announcer) {
+    return replace_field(state, axis, &RealAxis::linear_config,
+                                                          std::move(config), announcer,
+                         &ChangeAnnouncer::axis_linear_config_changed);
 }
 
 asio::awaitable<Outcome> set_axis_axial_config(SharedAppState& state, std::size_t axis,
                                                LinearAxisConfiguration config,
-                                               platform::shell::AppHandle app) {
-    return replace_field<events::AxisAxialConfigChanged>(state, axis, &RealAxis::axial_config,
-                                                         std::move(config), std::move(app));
+                                               const ChangeAnnouncer& announcer) {
+    return replace_field(state, axis, &RealAxis::axial_config,
+                                                         std::move(config), announcer,
+                         &ChangeAnnouncer::axis_axial_config_changed);
 }
 
 asio::awaitable<platform::Result<DatumOutcome, std::string>> datum_axis_from_raw_position(

@@ -6,9 +6,9 @@
 // refused before the lock is requested, so it is answered at once even while a writer holds it.
 
 #include "platform/core/result.hpp"
-#include "platform/shell/app_handle.hpp"
 #include "state/app_state.hpp"
 #include "state/axis_settings.hpp"
+#include "state/change_announcer.hpp"
 
 #include <asio/awaitable.hpp>
 #include <orvex_hardware/corrections/linear.hpp>
@@ -27,24 +27,24 @@ using Outcome = platform::Result<void, std::string>;
 inline constexpr std::string_view kNoPositionError = "No position data available for this axis";
 
 // Each stores the value as given (no comparison with the old one, no validation), releases the
-// lock and emits its event through `app`. A failed emit's text is returned; the value stays.
+// lock and announces it through `announcer`, which must outlive the operation. A failed emit's text is returned; the value stays.
 asio::awaitable<Outcome> set_axis_name(SharedAppState& state, std::size_t axis, std::string name,
-                                       platform::shell::AppHandle app);
+                                       const ChangeAnnouncer& announcer);
 // Lowers ThreeDp to TwoDp for any units but Inches, and then announces the precision too.
 asio::awaitable<Outcome> set_axis_units(SharedAppState& state, std::size_t axis, Units units,
-                                        platform::shell::AppHandle app);
+                                        const ChangeAnnouncer& announcer);
 asio::awaitable<Outcome> set_axis_precision(SharedAppState& state, std::size_t axis,
-                                            Precision precision, platform::shell::AppHandle app);
+                                            Precision precision, const ChangeAnnouncer& announcer);
 asio::awaitable<Outcome> set_axis_fractional_mode(SharedAppState& state, std::size_t axis,
                                                   FractionalMode mode,
-                                                  platform::shell::AppHandle app);
+                                                  const ChangeAnnouncer& announcer);
 // Positions are not recomputed: the next reading applies the new configuration.
 asio::awaitable<Outcome> set_axis_linear_config(
     SharedAppState& state, std::size_t axis,
-    orvex_hardware::corrections::LinearAxisConfiguration config, platform::shell::AppHandle app);
+    orvex_hardware::corrections::LinearAxisConfiguration config, const ChangeAnnouncer& announcer);
 asio::awaitable<Outcome> set_axis_axial_config(
     SharedAppState& state, std::size_t axis,
-    orvex_hardware::corrections::LinearAxisConfiguration config, platform::shell::AppHandle app);
+    orvex_hardware::corrections::LinearAxisConfiguration config, const ChangeAnnouncer& announcer);
 
 // What a datum changed: the active configuration (axial for an axis in degrees) and both
 // positions afterwards, one recomputed and the other as it was.

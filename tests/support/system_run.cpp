@@ -67,14 +67,14 @@ bool eventually(const std::function<bool()>& condition, std::chrono::steady_cloc
     return true;
 }
 
-SystemRun::SystemRun(lib::StartupOptions options,
+SystemRun::SystemRun(startup::StartupOptions options,
                      std::shared_ptr<platform::shell::PageSink> observer, bool record_positions) {
     app_.emplace(platform::shell::AppHandle::create(
         std::make_shared<TeePage>(page_, std::move(observer), record_positions),
         workers_.executor(), blocking_));
     app_->mount_events(events::change_event_table());
     app_->manage(std::make_shared<tasks::Tasks>());
-    app_->spawn_task(lib::initialize_app(*app_, std::move(options)));
+    app_->spawn_task(startup::initialize_app(*app_, std::move(options)));
 }
 
 SystemRun::~SystemRun() {

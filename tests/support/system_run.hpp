@@ -6,7 +6,7 @@
 // side is played by invoking commands through the shell's dispatch and reading what reached the
 // page. Waits are bounded by a generous guard that only turns a hang into a failure.
 
-#include "lib/initialize_app.hpp"
+#include "startup/initialize_app.hpp"
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/runtime/worker_pool.hpp"
 #include "platform/shell/app_handle.hpp"
@@ -40,7 +40,7 @@ class SystemRun {
     // `observer`, when given, also sees everything sent to the page (before the recording).
     // Without `record_positions` the position events reach only the observer, so a long stream
     // does not grow the recording.
-    explicit SystemRun(lib::StartupOptions options,
+    explicit SystemRun(startup::StartupOptions options,
                        std::shared_ptr<platform::shell::PageSink> observer = nullptr,
                        bool record_positions = true);
     // Disconnects the device, when the start-up got that far, so that the hardware task is idle;

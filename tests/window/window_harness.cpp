@@ -14,7 +14,7 @@
 //   device-stream             the device sends position lines without pause from now on
 
 #include "devices/device_scripts.hpp"
-#include "lib/run.hpp"
+#include "startup/run.hpp"
 #include "platform/log/log.hpp"
 #include "platform/serial/termios_port.hpp"
 #include "platform/shell/gtk/testing/step_driver.hpp"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         return 101;
     }
 
-    scalvue::lib::RunOptions options;
+    scalvue::startup::RunOptions options;
     driver::CustomSteps custom;
     PtySimulator* device = with_device ? start_device() : nullptr;
     if (device) {
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         driver::note_opened();
     };
 
-    if (auto ran = scalvue::lib::run(std::move(options)); !ran) {
+    if (auto ran = scalvue::startup::run(std::move(options)); !ran) {
         std::fputs(("Application experienced a fatal error: " + ran.error().debug_text() + "\n")
                        .c_str(),
                    stderr);

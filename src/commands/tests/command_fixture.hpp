@@ -4,6 +4,7 @@
 // by name through the shell's dispatch exactly as the page would.
 
 #include "commands/dispatch.hpp"
+#include "events/announcer.hpp"
 #include "events/payloads.hpp"
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/runtime/pool_shutdown.hpp"
@@ -74,7 +75,7 @@ class CommandFixture : public ::testing::Test {
     // Registers AppState as the start-up does; the returned lock is the managed one.
     std::shared_ptr<state::SharedAppState> manage_app_state() {
         auto shared = std::make_shared<state::SharedAppState>(
-            state::AppState{state::default_axes(), app.emitter(), std::nullopt, std::nullopt, 3});
+            state::AppState{state::default_axes(), events::announce_through(app.emitter()), std::nullopt, std::nullopt, 3});
         app.manage(shared);
         return shared;
     }

@@ -1,5 +1,5 @@
 scalvue_add_test(scalvue_events_tests
   SOURCES
-    events/tests/payloads_test.cpp
-    events/tests/emit_test.cpp
-  LIBS orvex_scalvue_lib platform_shell_testing)
+    tests/payloads_test.cpp
+    tests/emit_test.cpp
+  LIBS scalvue_events platform_shell_testing)

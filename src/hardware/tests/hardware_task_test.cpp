@@ -363,7 +363,8 @@ TEST(HardwareLifetime, AnAppThatHoldsItsHardwareStateCanStillEnd) {
         emitter = app.emitter();
         app.mount_events(events::change_event_table());
         app.manage(std::make_shared<state::SharedAppState>(
-            state::AppState{state::default_axes(), emitter, std::nullopt, std::nullopt, 8}));
+            state::AppState{state::default_axes(), events::announce_through(emitter), std::nullopt,
+                            std::nullopt, 8}));
         app.manage(start_hardware(app, std::make_shared<testing::FakeDeviceBackend>()));
         ASSERT_TRUE(emitter.emit(events::NumberAxesShownChanged{1}));
     }
@@ -388,7 +389,8 @@ TEST(HardwareLifetime, AnAppEndingInsideAnEmitOfTheTaskStillEnds) {
         emitter = (*app)->emitter();
         (*app)->mount_events(events::change_event_table());
         (*app)->manage(std::make_shared<state::SharedAppState>(
-            state::AppState{state::default_axes(), emitter, std::nullopt, std::nullopt, 8}));
+            state::AppState{state::default_axes(), events::announce_through(emitter), std::nullopt,
+                            std::nullopt, 8}));
         auto hardware = start_hardware(**app, backend);
         (*app)->manage(hardware);
         (*app)->listen("connected-port-changed", [app](const std::string&) { app->reset(); });

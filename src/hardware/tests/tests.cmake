@@ -1,22 +1,22 @@
 if(SCALVUE_BUILD_TESTS)
   # Fakes and helpers that the hardware and task tests share.
   add_library(scalvue_hardware_testing STATIC
-    hardware/tests/support/fake_device_backend.cpp
-    hardware/tests/support/log_capture.cpp)
+    tests/support/fake_device_backend.cpp
+    tests/support/log_capture.cpp)
   target_link_libraries(scalvue_hardware_testing
-    PUBLIC orvex_scalvue_lib platform_shell_testing GTest::gtest
+    PUBLIC scalvue_hardware scalvue_events platform_shell_testing GTest::gtest
     PRIVATE scalvue_flags)
 endif()
 
 scalvue_add_test(scalvue_hardware_tests
   SOURCES
-    hardware/tests/hardware_task_test.cpp
-    hardware/tests/hardware_state_test.cpp
-    hardware/tests/connecting_ports_test.cpp
-  LIBS orvex_scalvue_lib scalvue_hardware_testing orvex_hardware_testing platform_shell_testing)
+    tests/hardware_task_test.cpp
+    tests/hardware_state_test.cpp
+    tests/connecting_ports_test.cpp
+  LIBS scalvue_hardware scalvue_hardware_testing orvex_hardware_testing platform_shell_testing)
 
 # Scripted devices on pseudo-terminals; the device scripts are the device library's own.
 scalvue_add_test(scalvue_hardware_pty_tests
-  SOURCES hardware/tests/pty_hardware_test.cpp
-  LIBS orvex_scalvue_lib scalvue_hardware_testing orvex_hardware_testing platform_shell_testing
+  SOURCES tests/pty_hardware_test.cpp
+  LIBS scalvue_hardware scalvue_hardware_testing orvex_hardware_testing platform_shell_testing
        fmt::fmt)

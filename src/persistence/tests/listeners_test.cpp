@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "events/announcer.hpp"
 #include "events/tests/running_app.hpp"
 #include "persistence/settings.hpp"
 #include "persistence/tests/support.hpp"
@@ -23,7 +24,7 @@ class PersistedApp : public scalvue::testing::RunningApp {
     PersistedApp() {
         const auto settings = load_settings(store.database);
         shared = std::make_shared<state::SharedAppState>(
-            state::AppState{settings.axes, app.emitter(), settings.default_port, std::nullopt,
+            state::AppState{settings.axes, events::announce_through(app.emitter()), settings.default_port, std::nullopt,
                             settings.number_axes_shown});
         app.manage(shared);
         auto [sender, receiver] =
@@ -38,7 +39,7 @@ class PersistedApp : public scalvue::testing::RunningApp {
     // emission order and written in queue order, so the row of this last change comes last.
     void settle() {
         const std::string name = "sync-" + std::to_string(++syncs_);
-        ASSERT_TRUE(finish(state::set_axis_name(*shared, 7, name, app)).has_value());
+        ASSERT_TRUE(finish(state::set_axis_name(*shared, 7, name, announcer)).has_value());
         eventually([&] { return peek.one("SELECT name FROM axes WHERE axis_index = 7") == name; });
     }
 
@@ -53,6 +54,7 @@ class PersistedApp : public scalvue::testing::RunningApp {
     FreshStore store;
     Peek peek{store.path};
     std::shared_ptr<state::SharedAppState> shared;
+    const events::EventAnnouncer<platform::shell::AppHandle> announcer{app};
 
   private:
     int syncs_ = 0;
@@ -107,7 +109,7 @@ TEST_F(PersistedApp, EachListenedEventBecomesItsRequest) {
 TEST_F(PersistedApp, TheBacklogEmptiesOnlyOnceEveryHeardChangeIsWritten) {
     for (int i = 0; i < 40; ++i) {
         ASSERT_TRUE(finish(state::set_axis_name(*shared, static_cast<std::size_t>(i % 8),
-                                                "name " + std::to_string(i), app))
+                                                "name " + std::to_string(i), announcer))
                         .has_value());
         // Deliveries that give no request are counted off too.
         ASSERT_TRUE(app.emit_json("axis-name-changed", {{"axis", "bad"}}));
@@ -177,10 +179,10 @@ TEST_F(PersistedApp, InterleavedChangesOfOneAxisLeaveTheRowEqualToMemory) {
                 for (int round = 0; round < kRounds; ++round) {
                     if (writer % 2 == 0) {
                         co_await state::set_axis_name(*shared, 1,
-                                                      fmt::format("w{}-r{}", writer, round), app);
+                                                      fmt::format("w{}-r{}", writer, round), announcer);
                     } else {
                         co_await state::set_axis_units(*shared, 1, cycle[(round + writer) % 4],
-                                                       app);
+                                                       announcer);
                     }
                 }
             }));

@@ -38,8 +38,8 @@ TEST_F(SettingOps, NameIsStoredThenAnnouncedAfterTheRelease) {
     app.listen("axis-name-changed", [&](const std::string&) {
         lock_free_during_emit.push_back(state.try_read().has_value());
     });
-    EXPECT_TRUE(finish(set_axis_name(state, 7, "Z", app)));
-    EXPECT_TRUE(finish(set_axis_name(state, 7, "", app)));
+    EXPECT_TRUE(finish(set_axis_name(state, 7, "Z", announcer)));
+    EXPECT_TRUE(finish(set_axis_name(state, 7, "", announcer)));
     EXPECT_EQ(page_events(),
               (std::vector<Event>{{"axis-name-changed", R"({"axis":7,"name":"Z"})"},
                                   {"axis-name-changed", R"({"axis":7,"name":""})"}}));
@@ -52,14 +52,14 @@ TEST_F(SettingOps, AxisEightIsRefusedAtOnceEvenWhileTheLockIsHeld) {
     auto writer = state.try_write();
     ASSERT_TRUE(writer);
     const auto refusals = {
-        finish(set_axis_name(state, 8, "X", app)),
-        finish(set_axis_units(state, 8, Units::Inches, app)),
-        finish(set_axis_precision(state, 9, Precision::OneDp, app)),
-        finish(set_axis_fractional_mode(state, 100, FractionalMode::Sixteenths, app)),
+        finish(set_axis_name(state, 8, "X", announcer)),
+        finish(set_axis_units(state, 8, Units::Inches, announcer)),
+        finish(set_axis_precision(state, 9, Precision::OneDp, announcer)),
+        finish(set_axis_fractional_mode(state, 100, FractionalMode::Sixteenths, announcer)),
         finish(set_axis_linear_config(state, 8, LinearAxisConfiguration::default_configuration(),
-                                      app)),
+                                      announcer)),
         finish(
-            set_axis_axial_config(state, 8, LinearAxisConfiguration::default_configuration(), app)),
+            set_axis_axial_config(state, 8, LinearAxisConfiguration::default_configuration(), announcer)),
     };
     for (const auto& refusal : refusals) {
         ASSERT_FALSE(refusal);
@@ -108,7 +108,7 @@ TEST_F(SettingOps, UnitsLowerThreeDecimalsExceptForInches) {
         SCOPED_TRACE(c.events.front().json);
         edit([&](AppState& s) { s.axes[1].precision = c.before; });
         const auto before = page_events().size();
-        EXPECT_TRUE(finish(set_axis_units(state, 1, c.units, app)));
+        EXPECT_TRUE(finish(set_axis_units(state, 1, c.units, announcer)));
         const auto events = page_events();
         EXPECT_EQ(
             std::vector<Event>(events.begin() + static_cast<std::ptrdiff_t>(before), events.end()),
@@ -120,13 +120,13 @@ TEST_F(SettingOps, UnitsLowerThreeDecimalsExceptForInches) {
 
 TEST_F(SettingOps, FailedEmitIsTheResultAndTheChangeStays) {
     page->fail_with("page is gone");
-    const auto units = finish(set_axis_units(state, 0, Units::Millimeters, app));
+    const auto units = finish(set_axis_units(state, 0, Units::Millimeters, announcer));
     ASSERT_FALSE(units);
     EXPECT_EQ(units.error(), "page is gone");
     EXPECT_EQ(snapshot().axes[0].units, Units::Millimeters);
     EXPECT_EQ(snapshot().axes[0].precision, Precision::TwoDp);
 
-    const auto name = finish(set_axis_name(state, 0, "kept", app));
+    const auto name = finish(set_axis_name(state, 0, "kept", announcer));
     ASSERT_FALSE(name);
     EXPECT_EQ(name.error(), "page is gone");
     EXPECT_EQ(snapshot().axes[0].name, "kept");
@@ -136,10 +136,10 @@ TEST_F(SettingOps, PrecisionModeAndConfigsAreStoredAsGiven) {
     const LinearAxisConfiguration offset_1_5{LengthMM{0.0015}, LengthMM{0.0}, RatioCoefficient{1.0},
                                              std::nullopt};
     edit([](AppState& s) { s.axes[2].linear_position = LengthMM{0.5}; });
-    EXPECT_TRUE(finish(set_axis_precision(state, 2, Precision::ThreeDp, app)));
-    EXPECT_TRUE(finish(set_axis_fractional_mode(state, 2, FractionalMode::SixtyFourths, app)));
-    EXPECT_TRUE(finish(set_axis_linear_config(state, 2, offset_1_5, app)));
-    EXPECT_TRUE(finish(set_axis_axial_config(state, 2, offset_1_5, app)));
+    EXPECT_TRUE(finish(set_axis_precision(state, 2, Precision::ThreeDp, announcer)));
+    EXPECT_TRUE(finish(set_axis_fractional_mode(state, 2, FractionalMode::SixtyFourths, announcer)));
+    EXPECT_TRUE(finish(set_axis_linear_config(state, 2, offset_1_5, announcer)));
+    EXPECT_TRUE(finish(set_axis_axial_config(state, 2, offset_1_5, announcer)));
     EXPECT_EQ(page_events(),
               (std::vector<Event>{
                   {"axis-precision-changed", R"({"axis":2,"precision":"3dp"})"},

@@ -3,6 +3,7 @@
 // AppState with the default axes inside a running app, plus the process-wide logger written to
 // a temporary file so tests can read what the operations logged.
 
+#include "events/announcer.hpp"
 #include "events/tests/running_app.hpp"
 #include "platform/log/log.hpp"
 #include "state/app_state.hpp"
@@ -22,10 +23,11 @@ class StateFixture : public RunningApp {
     StateFixture() { take_log_lines(); }
 
     state::AppState initial_state() {
-        return state::AppState{state::default_axes(), app.emitter(), std::nullopt, std::nullopt, 8};
+        return state::AppState{state::default_axes(), events::announce_through(app.emitter()), std::nullopt, std::nullopt, 8};
     }
 
     state::SharedAppState state{initial_state()};
+    const events::EventAnnouncer<platform::shell::AppHandle> announcer{app};
 };
 
 }  // namespace scalvue::testing

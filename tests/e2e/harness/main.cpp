@@ -3,7 +3,7 @@
 // drive the window, and the serial ports are only those a test names in SCALVUE_TEST_PORTS.
 
 #include "harness/test_ports.hpp"
-#include "lib/run.hpp"
+#include "startup/run.hpp"
 #include "platform/log/log.hpp"
 
 #include <unistd.h>
@@ -17,7 +17,7 @@ namespace {
 [[noreturn]] void stop(const std::string& line) {
     std::fputs((line + "\n").c_str(), stderr);
     std::fflush(nullptr);
-    ::_exit(scalvue::lib::kFatalExitStatus);
+    ::_exit(scalvue::startup::kFatalExitStatus);
 }
 
 }  // namespace
@@ -27,11 +27,11 @@ int main() {
         !installed) {
         stop("Unable to install global subscriber: " + installed.error());
     }
-    scalvue::lib::RunOptions options;
+    scalvue::startup::RunOptions options;
     options.allow_automation = true;
     options.startup.enumerator = std::make_shared<scalvue::e2e::TestPortEnumerator>(
         scalvue::e2e::TestPortEnumerator::from_environment());
-    if (auto ran = scalvue::lib::run(std::move(options)); !ran) {
+    if (auto ran = scalvue::startup::run(std::move(options)); !ran) {
         stop("Application experienced a fatal error: " + ran.error().debug_text());
     }
     return 0;

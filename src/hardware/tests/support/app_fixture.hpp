@@ -3,6 +3,7 @@
 // A running app for hardware tests: worker and blocking pools, a recording page, the change
 // events mounted and the application state registered as the start-up does.
 
+#include "events/announcer.hpp"
 #include "events/payloads.hpp"
 #include "hardware/tests/support/run_sync.hpp"
 #include "platform/runtime/blocking_pool.hpp"
@@ -59,7 +60,7 @@ class AppFixture : public ::testing::Test {
     platform::shell::AppHandle app =
         platform::shell::AppHandle::create(page, workers.executor(), blocking);
     std::shared_ptr<state::SharedAppState> app_state = std::make_shared<state::SharedAppState>(
-        state::AppState{state::default_axes(), app.emitter(), std::nullopt, std::nullopt, 8});
+        state::AppState{state::default_axes(), events::announce_through(app.emitter()), std::nullopt, std::nullopt, 8});
 };
 
 }  // namespace scalvue::testing

@@ -4,7 +4,7 @@
 // The program (`scalvue`) calls run() with the defaults; a test harness composes the same
 // application differently through RunOptions.
 
-#include "lib/initialize_app.hpp"
+#include "startup/initialize_app.hpp"
 #include "platform/core/result.hpp"
 
 #include <chrono>
@@ -18,7 +18,7 @@ namespace platform::shell::gtk {
 struct NativeWindow;
 }
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 // Exit statuses of the process besides the fatal start-up's (1).
 inline constexpr int kNormalExitStatus = 0;
@@ -56,4 +56,4 @@ struct RunError {
 // hand is stored, with 1 on the fatal start-up path, with 101 when the context cannot be built.
 platform::Result<void, RunError> run(RunOptions options = {});
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

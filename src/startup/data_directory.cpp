@@ -1,8 +1,8 @@
-#include "lib/data_directory.hpp"
+#include "startup/data_directory.hpp"
 
 #include <cstdlib>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 namespace {
 
@@ -32,4 +32,4 @@ platform::Result<std::filesystem::path, std::string> app_data_directory() {
     return data_directory_from(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

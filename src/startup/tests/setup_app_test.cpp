@@ -1,6 +1,6 @@
-#include "lib/setup_app.hpp"
+#include "startup/setup_app.hpp"
 
-#include "lib/application_config.hpp"
+#include "startup/application_config.hpp"
 #include "events/payloads.hpp"
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/runtime/worker_pool.hpp"
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 namespace {
 
 using namespace std::chrono_literals;
@@ -101,4 +101,4 @@ TEST_F(SetupAppTest, AFailedTitleIsWarnedOfOnTheSecondSettingOnly) {
 }
 
 }  // namespace
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

@@ -1,4 +1,4 @@
-#include "lib/context_thread.hpp"
+#include "startup/context_thread.hpp"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <exception>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 namespace {
 
@@ -48,4 +48,4 @@ void run_on_context_thread(const std::function<void()>& build) {
     pthread_join(thread, nullptr);
 }
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

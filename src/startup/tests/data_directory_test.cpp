@@ -1,11 +1,11 @@
-#include "lib/data_directory.hpp"
+#include "startup/data_directory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 namespace {
 
 struct DirectoryCase {
@@ -41,4 +41,4 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"data", "home", std::nullopt}));
 
 }  // namespace
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

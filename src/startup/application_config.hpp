@@ -2,10 +2,10 @@
 
 // This application's identity and main window, as the window backend opens it.
 
-#include "lib/data_directory.hpp"
+#include "startup/data_directory.hpp"
 #include "platform/shell/application_config.hpp"
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 inline constexpr platform::shell::AppConfig kApplicationConfig{
     .product_name = "Orvex Scalvue",
@@ -22,4 +22,4 @@ inline constexpr platform::shell::AppConfig kApplicationConfig{
         },
 };
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

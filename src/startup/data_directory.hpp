@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 inline constexpr std::string_view kAppIdentifier = "com.tarvimox.Scalvue";
 
@@ -24,4 +24,4 @@ platform::Result<std::filesystem::path, std::string> data_directory_from(const c
 // The same from this process's XDG_DATA_HOME and HOME.
 platform::Result<std::filesystem::path, std::string> app_data_directory();
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 // size x size pixels, RGBA, rows from the top.
 std::vector<unsigned char> app_icon_rgba(int size);
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

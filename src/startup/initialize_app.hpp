@@ -8,8 +8,8 @@
 
 #include "hardware/device_backend.hpp"
 #include "hardware/hardware_state.hpp"
-#include "lib/abort_startup.hpp"
-#include "lib/data_directory.hpp"
+#include "startup/abort_startup.hpp"
+#include "startup/data_directory.hpp"
 #include "persistence/open_database.hpp"
 #include "persistence/worker.hpp"
 #include "platform/core/result.hpp"
@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 // The pause between finding the saved default port and asking to connect to it.
 inline constexpr std::chrono::milliseconds kAutoConnectDelay{200};
@@ -62,4 +62,4 @@ void start_persistence(const platform::shell::AppHandle& app,
 asio::awaitable<void> auto_connect_default_port(hardware::SharedHardwareState& hardware,
                                                 const std::string& default_port);
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

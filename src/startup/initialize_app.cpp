@@ -1,5 +1,6 @@
-#include "lib/initialize_app.hpp"
+#include "startup/initialize_app.hpp"
 
+#include "events/announcer.hpp"
 #include "hardware/serial_device_backend.hpp"
 #include "persistence/backlog.hpp"
 #include "persistence/database.hpp"
@@ -18,7 +19,7 @@
 #include <optional>
 #include <utility>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 namespace {
 
@@ -61,7 +62,7 @@ platform::Result<Restored, std::string> restore(const platform::shell::AppHandle
     }
     auto settings = persistence::load_settings(*database);
     auto state = std::make_shared<state::SharedAppState>(
-        state::AppState{std::move(settings.axes), app.emitter(), settings.default_port,
+        state::AppState{std::move(settings.axes), events::announce_through(app.emitter()), settings.default_port,
                         std::nullopt, settings.number_axes_shown});
     return Restored{std::move(database).value(), std::move(state), std::move(settings.default_port),
                     persistence::WorkerOptions{settings.default_axes_used}};
@@ -117,4 +118,4 @@ asio::awaitable<void> auto_connect_default_port(hardware::SharedHardwareState& h
     (void)co_await hardware::connect(hardware, default_port);
 }
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

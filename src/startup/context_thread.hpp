@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 
@@ -15,4 +15,4 @@ inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 // error and ends the process with status 101; so does an exception escaping `build`.
 void run_on_context_thread(const std::function<void()>& build);
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

@@ -1,4 +1,4 @@
-#include "lib/abort_startup.hpp"
+#include "startup/abort_startup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 namespace {
 
 TEST(AbortStartup, PrintsShowsTheDialogThenExitsWithStatusOne) {
@@ -33,4 +33,4 @@ TEST(AbortStartupDeathTest, TheRealExitEndsTheProcessWithStatusOne) {
 }
 
 }  // namespace
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 inline constexpr std::string_view kInitErrorTitle = "Initialization Error";
 inline constexpr int kFatalStartupExitStatus = 1;
@@ -33,4 +33,4 @@ std::string format_init_error_message(std::string_view error);
 // format_init_error_message(error), then calls `fatal.exit(1)`. Returns only if that returns.
 void abort_startup(const FatalStartup& fatal, std::string_view error);
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

@@ -5,14 +5,14 @@
 // window "<title> | v<version>" (before and after starting the start-up), and starts the start-up
 // task. It always succeeds.
 
-#include "lib/initialize_app.hpp"
+#include "startup/initialize_app.hpp"
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/application_config.hpp"
 #include "platform/shell/window.hpp"
 
 #include <string_view>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 inline constexpr std::string_view kMainWindowNotFoundText =
     "WARNING: Main window not found during setup, cannot set title";
@@ -23,4 +23,4 @@ inline constexpr std::string_view kSetTitleFailedText = "WARNING: Failed to set 
 void setup_app(const platform::shell::AppHandle& app, platform::shell::WindowLookup& windows,
                const platform::shell::AppConfig& config, StartupOptions startup);
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

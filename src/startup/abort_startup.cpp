@@ -1,4 +1,4 @@
-#include "lib/abort_startup.hpp"
+#include "startup/abort_startup.hpp"
 
 #include "platform/log/log.hpp"
 
@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 void FatalStartup::exit_now(int status) {
     std::fflush(nullptr);
@@ -31,4 +31,4 @@ void abort_startup(const FatalStartup& fatal, std::string_view error) {
     }
 }
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

@@ -1,10 +1,10 @@
-#include "lib/run.hpp"
+#include "startup/run.hpp"
 
 #include "commands/dispatch.hpp"
-#include "lib/app_icon.hpp"
-#include "lib/application_config.hpp"
-#include "lib/context_thread.hpp"
-#include "lib/setup_app.hpp"
+#include "startup/app_icon.hpp"
+#include "startup/application_config.hpp"
+#include "startup/context_thread.hpp"
+#include "startup/setup_app.hpp"
 #include "persistence/backlog.hpp"
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/runtime/worker_pool.hpp"
@@ -22,7 +22,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 namespace {
 
@@ -113,4 +113,4 @@ platform::Result<void, RunError> run(RunOptions options) {
     return {};
 }
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

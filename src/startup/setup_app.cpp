@@ -1,10 +1,10 @@
-#include "lib/setup_app.hpp"
+#include "startup/setup_app.hpp"
 
 #include "events/payloads.hpp"
 
 #include <cstdio>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 namespace {
 
@@ -34,4 +34,4 @@ void setup_app(const platform::shell::AppHandle& app, platform::shell::WindowLoo
     }
 }
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

@@ -1,10 +1,10 @@
-#include "lib/app_icon.hpp"
+#include "startup/app_icon.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace scalvue::lib {
+namespace scalvue::startup {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::vector<unsigned char> app_icon_rgba(int size) {
     return pixels;
 }
 
-}  // namespace scalvue::lib
+}  // namespace scalvue::startup

@@ -1,3 +1,0 @@
-list(APPEND SCALVUE_LIB_SOURCES
-  events/payloads.cpp
-  events/emit.cpp)

@@ -1,3 +1,0 @@
-list(APPEND SCALVUE_LIB_SOURCES
-  tasks/tasks.cpp
-  tasks/port_poll.cpp)
