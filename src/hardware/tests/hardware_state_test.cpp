@@ -119,7 +119,8 @@ TEST_F(HardwareStateTest, AFullQueueHoldsTheSenderAndAScanThatAsksMeanwhile) {
     // The scan asks for the write lock while the sender holds its read guard.
     ASSERT_TRUE(eventually([&] { return !hardware.state->try_write(); }));
     const auto scanning = platform::runtime::spawn(app.executor(), scan_ports());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Once the scan waits for the write lock, the fair lock grants no further read.
+    ASSERT_TRUE(eventually([&] { return !hardware.state->try_read(); }));
     EXPECT_FALSE(waiting.is_finished());
     EXPECT_EQ(backend->scan_count(), 0U);
 
