@@ -56,17 +56,6 @@ class TeePage final : public platform::shell::PageSink {
 
 }  // namespace
 
-bool eventually(const std::function<bool()>& condition, std::chrono::steady_clock::duration guard) {
-    const auto deadline = std::chrono::steady_clock::now() + guard;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 SystemRun::SystemRun(startup::StartupOptions options,
                      std::shared_ptr<platform::shell::PageSink> observer, bool record_positions) {
     app_.emplace(platform::shell::AppHandle::create(

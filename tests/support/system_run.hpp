@@ -8,6 +8,7 @@
 
 #include "startup/initialize_app.hpp"
 #include "platform/runtime/blocking_pool.hpp"
+#include "platform/runtime/testing/eventually.hpp"
 #include "platform/runtime/worker_pool.hpp"
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/page_sink.hpp"
@@ -31,9 +32,7 @@ inline constexpr std::chrono::seconds kGuard{20};
 
 using platform::shell::testing::FakePageSink;
 
-// Polls `condition` every few milliseconds; false when the guard passed first.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::steady_clock::duration guard = kGuard);
+using platform::testing::eventually;
 
 class SystemRun {
   public:

@@ -40,7 +40,8 @@ class PersistedApp : public scalvue::testing::RunningApp {
     void settle() {
         const std::string name = "sync-" + std::to_string(++syncs_);
         ASSERT_TRUE(finish(state::set_axis_name(*shared, 7, name, announcer)).has_value());
-        eventually([&] { return peek.one("SELECT name FROM axes WHERE axis_index = 7") == name; });
+        EXPECT_TRUE(eventually(
+            [&] { return peek.one("SELECT name FROM axes WHERE axis_index = 7") == name; }));
     }
 
     // Changes the axis in memory without any event, as if the event were still on its way.

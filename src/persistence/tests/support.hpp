@@ -17,6 +17,7 @@
 
 #include "persistence/database.hpp"
 #include "persistence/open_database.hpp"
+#include "platform/runtime/testing/eventually.hpp"
 #include "platform/sql/connection.hpp"
 #include "platform/sql/tests/temp_dir.hpp"
 
@@ -43,19 +44,7 @@ inline std::vector<std::string> file_names(const std::filesystem::path& dir) {
     return names;
 }
 
-// Waits for `condition`; a generous guard turns a hang into a failure.
-template <class F>
-bool eventually(F condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "condition not met within the guard";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using platform::testing::eventually;
 
 // A connection of its own to a database file, as another program would have.
 class Peek {

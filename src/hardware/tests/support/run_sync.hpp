@@ -3,6 +3,8 @@
 // Runs a coroutine from a test thread and waits for its result. The time-out only turns a hang
 // into a failure.
 
+#include "platform/runtime/testing/eventually.hpp"
+
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
@@ -48,17 +50,6 @@ T run_sync(asio::any_io_executor executor, asio::awaitable<T> task) {
     return future.get();
 }
 
-// Polls `condition` until it holds; false if it never did within the guard.
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::steady_clock::duration guard = kHangGuard) {
-    const auto deadline = std::chrono::steady_clock::now() + guard;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using platform::testing::eventually;
 
 }  // namespace scalvue::testing
