@@ -6,8 +6,7 @@
 
 namespace scalvue::hardware {
 
-// Each status is a named local: g++ 12 mishandles brace-initialised temporaries passed to a
-// coroutine inside a co_await expression.
+// Each status is a named local: g++ 12 and temporaries in a co_await (see hardware_state.cpp).
 
 namespace {
 

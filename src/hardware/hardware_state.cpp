@@ -20,7 +20,8 @@ log::Span open_span(const log::Span* parent, std::string name, std::vector<log::
 }
 
 // g++ 12 mishandles a brace-initialised temporary passed to a coroutine inside a co_await
-// expression (it is destroyed twice), so every such argument below is a named local first.
+// expression: it copies the argument bytewise and then destroys it twice. So every such argument
+// in this tree is a named local first; the other places point here.
 
 // A claim on a port for as long as a Connect to it waits in the queue: a scan that started
 // between the request and the task taking it would otherwise open the port just before the

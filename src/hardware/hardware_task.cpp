@@ -123,7 +123,7 @@ class HardwareTask {
             co_return;
         }
         co_await state::set_connected_device(*state, std::move(port));
-        // Named, not a temporary in the co_await: g++ 12 mishandles those.
+        // Named, not a temporary in the co_await (see hardware_state.cpp).
         const auto first_statuses = Overloaded{
             [&](const reported_status::RilvaneV3&) { return set_all_axes_connected(*state); },
             [&](const reported_status::RilvaneV4& v4) {

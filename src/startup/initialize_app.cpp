@@ -71,8 +71,7 @@ platform::Result<Restored, std::string> restore(const platform::shell::AppHandle
 }  // namespace
 
 asio::awaitable<void> initialize_app(platform::shell::AppHandle app, StartupOptions options) {
-    // References only: g++ 12 destroys a coroutine argument with a destructor twice when it is
-    // a temporary inside a co_await.
+    // References only: g++ 12 and temporaries in a co_await (see hardware/hardware_state.cpp).
     auto restored = co_await platform::runtime::run_blocking(app.blocking_pool(),
                                                              [&] { return restore(app, options); });
     if (!restored) {

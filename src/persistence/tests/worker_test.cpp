@@ -207,7 +207,8 @@ TEST_F(WorkerTest, FullQueueMakesTheSenderWaitUntilTheWorkerTakesOne) {
     auto producer = platform::runtime::spawn(
         workers.executor(), [&sent, sender = sender]() mutable -> asio::awaitable<void> {
             for (int i = 1; i <= kRequests; ++i) {
-                // A named message: g++ 12 copies a temporary argument of a coroutine bytewise.
+                // A named message: g++ 12 and temporaries in a co_await (see
+                // hardware/hardware_state.cpp).
                 PersistenceMessage message = SaveDefaultPort{"COM" + std::to_string(i)};
                 auto done = co_await sender.send(std::move(message));
                 EXPECT_TRUE(done.has_value());
