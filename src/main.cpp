@@ -1,7 +1,7 @@
 // The program: installs the log, then builds and runs the application until its window closes.
 
-#include "startup/run.hpp"
 #include "platform/log/log.hpp"
+#include "startup/run.hpp"
 
 #include <unistd.h>
 

@@ -5,12 +5,12 @@
 
 #include "devices/device_scripts.hpp"
 #include "hardware/tests/support/log_capture.hpp"
-#include "startup/initialize_app.hpp"
 #include "persistence/open_database.hpp"
 #include "platform/serial/termios_port.hpp"
 #include "platform/shell/invocation.hpp"
 #include "platform/sql/connection.hpp"
 #include "platform/sql/tests/temp_dir.hpp"
+#include "startup/initialize_app.hpp"
 #include "state/json_forms.hpp"
 #include "state/real_axis.hpp"
 #include "support/fake_serial.hpp"

@@ -37,7 +37,8 @@ asio::awaitable<Outcome<void>> update_axis_fractional_mode(const platform::log::
                                                            SharedState state,
                                                            platform::shell::AppHandle app) {
     const events::EventAnnouncer announcer(std::move(app));
-    co_return co_await state::set_axis_fractional_mode(*state, axis_index, fractional_mode, announcer);
+    co_return co_await state::set_axis_fractional_mode(*state, axis_index, fractional_mode,
+                                                       announcer);
 }
 
 asio::awaitable<Outcome<void>> update_axis_linear_config(

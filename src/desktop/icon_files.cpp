@@ -16,7 +16,8 @@ namespace {
 constexpr int kSizes[] = {16, 32, 128, 256};
 
 // The picture of app_icon_rgba on a 256-unit canvas.
-constexpr const char* kSvg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+constexpr const char* kSvg =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
   <rect width="256" height="256" rx="51.2" fill="#1e293b"/>
   <rect x="51.2" y="56.32" width="153.6" height="30.72" fill="#38bdf8"/>
   <rect x="51.2" y="112.64" width="112.64" height="30.72" fill="#38bdf8"/>

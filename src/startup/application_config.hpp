@@ -2,8 +2,8 @@
 
 // This application's identity and main window, as the window backend opens it.
 
-#include "startup/data_directory.hpp"
 #include "platform/shell/application_config.hpp"
+#include "startup/data_directory.hpp"
 
 namespace scalvue::startup {
 

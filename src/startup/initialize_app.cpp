@@ -62,8 +62,8 @@ platform::Result<Restored, std::string> restore(const platform::shell::AppHandle
     }
     auto settings = persistence::load_settings(*database);
     auto state = std::make_shared<state::SharedAppState>(
-        state::AppState{std::move(settings.axes), events::announce_through(app.emitter()), settings.default_port,
-                        std::nullopt, settings.number_axes_shown});
+        state::AppState{std::move(settings.axes), events::announce_through(app.emitter()),
+                        settings.default_port, std::nullopt, settings.number_axes_shown});
     return Restored{std::move(database).value(), std::move(state), std::move(settings.default_port),
                     persistence::WorkerOptions{settings.default_axes_used}};
 }

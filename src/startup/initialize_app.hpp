@@ -8,14 +8,14 @@
 
 #include "hardware/device_backend.hpp"
 #include "hardware/hardware_state.hpp"
-#include "startup/abort_startup.hpp"
-#include "startup/data_directory.hpp"
 #include "persistence/open_database.hpp"
 #include "persistence/worker.hpp"
 #include "platform/core/result.hpp"
 #include "platform/serial/enumerator.hpp"
 #include "platform/serial/opener.hpp"
 #include "platform/shell/app_handle.hpp"
+#include "startup/abort_startup.hpp"
+#include "startup/data_directory.hpp"
 
 #include <asio/awaitable.hpp>
 

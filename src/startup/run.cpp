@@ -1,10 +1,6 @@
 #include "startup/run.hpp"
 
 #include "commands/dispatch.hpp"
-#include "startup/app_icon.hpp"
-#include "startup/application_config.hpp"
-#include "startup/context_thread.hpp"
-#include "startup/setup_app.hpp"
 #include "persistence/backlog.hpp"
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/runtime/worker_pool.hpp"
@@ -12,6 +8,10 @@
 #include "platform/shell/asset_table.hpp"
 #include "platform/shell/gtk/shell.hpp"
 #include "scalvue/embedded_assets.hpp"
+#include "startup/app_icon.hpp"
+#include "startup/application_config.hpp"
+#include "startup/context_thread.hpp"
+#include "startup/setup_app.hpp"
 #include "tasks/tasks.hpp"
 
 #include <unistd.h>
@@ -66,8 +66,7 @@ void end_after_close(platform::shell::gtk::Shell& shell, const platform::shell::
         if (const auto backlog = app.try_state<persistence::Backlog>()) {
             (void)backlog->wait_until_empty(deadline - std::chrono::steady_clock::now());
         }
-        exit_process(shell.error_dialog_requested() ? kFatalStartupExitStatus
-                                                    : kNormalExitStatus);
+        exit_process(shell.error_dialog_requested() ? kFatalStartupExitStatus : kNormalExitStatus);
     }).detach();
 }
 

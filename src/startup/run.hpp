@@ -4,8 +4,8 @@
 // The program (`scalvue`) calls run() with the defaults; a test harness composes the same
 // application differently through RunOptions.
 
-#include "startup/initialize_app.hpp"
 #include "platform/core/result.hpp"
+#include "startup/initialize_app.hpp"
 
 #include <chrono>
 #include <functional>

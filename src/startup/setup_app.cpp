@@ -28,8 +28,7 @@ void setup_app(const platform::shell::AppHandle& app, platform::shell::WindowLoo
     auto* window = windows.window(label);
     if (!window) {
         print_warning(std::string(kMainWindowNotFoundText));
-    } else if (auto titled = window->set_title(platform::shell::versioned_title(config));
-               !titled) {
+    } else if (auto titled = window->set_title(platform::shell::versioned_title(config)); !titled) {
         print_warning(std::string(kSetTitleFailedText) + titled.error());
     }
 }

@@ -5,10 +5,10 @@
 // window "<title> | v<version>" (before and after starting the start-up), and starts the start-up
 // task. It always succeeds.
 
-#include "startup/initialize_app.hpp"
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/application_config.hpp"
 #include "platform/shell/window.hpp"
+#include "startup/initialize_app.hpp"
 
 #include <string_view>
 
@@ -16,7 +16,8 @@ namespace scalvue::startup {
 
 inline constexpr std::string_view kMainWindowNotFoundText =
     "WARNING: Main window not found during setup, cannot set title";
-inline constexpr std::string_view kSetTitleFailedText = "WARNING: Failed to set main window title: ";
+inline constexpr std::string_view kSetTitleFailedText =
+    "WARNING: Failed to set main window title: ";
 
 // The first title failure is ignored; the second is printed on standard error. `startup` goes to
 // the start-up task, which runs detached.

@@ -38,8 +38,7 @@ class ChangeAnnouncer {
     virtual Outcome axis_name_changed(std::size_t axis, const std::string& name) const = 0;
     virtual Outcome axis_units_changed(std::size_t axis, Units units) const = 0;
     virtual Outcome axis_precision_changed(std::size_t axis, Precision precision) const = 0;
-    virtual Outcome axis_fractional_mode_changed(std::size_t axis,
-                                                 FractionalMode mode) const = 0;
+    virtual Outcome axis_fractional_mode_changed(std::size_t axis, FractionalMode mode) const = 0;
     virtual Outcome axis_linear_config_changed(
         std::size_t axis,
         const orvex_hardware::corrections::LinearAxisConfiguration& config) const = 0;

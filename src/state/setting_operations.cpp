@@ -31,8 +31,7 @@ asio::awaitable<Outcome> replace_field(SharedAppState& state, std::size_t axis,
 
 asio::awaitable<Outcome> set_axis_name(SharedAppState& state, std::size_t axis, std::string name,
                                        const ChangeAnnouncer& announcer) {
-    return replace_field(state, axis, &RealAxis::name, std::move(name),
-                                                  announcer,
+    return replace_field(state, axis, &RealAxis::name, std::move(name), announcer,
                          &ChangeAnnouncer::axis_name_changed);
 }
 
@@ -58,32 +57,28 @@ asio::awaitable<Outcome> set_axis_units(SharedAppState& state, std::size_t axis,
 
 asio::awaitable<Outcome> set_axis_precision(SharedAppState& state, std::size_t axis,
                                             Precision precision, const ChangeAnnouncer& announcer) {
-    return replace_field(state, axis, &RealAxis::precision, precision,
-                                                       announcer,
+    return replace_field(state, axis, &RealAxis::precision, precision, announcer,
                          &ChangeAnnouncer::axis_precision_changed);
 }
 
 asio::awaitable<Outcome> set_axis_fractional_mode(SharedAppState& state, std::size_t axis,
                                                   FractionalMode mode,
                                                   const ChangeAnnouncer& announcer) {
-    return replace_field(state, axis, &RealAxis::fractional_mode,
-                                                            mode, announcer,
+    return replace_field(state, axis, &RealAxis::fractional_mode, mode, announcer,
                          &ChangeAnnouncer::axis_fractional_mode_changed);
 }
 
 asio::awaitable<Outcome> set_axis_linear_config(SharedAppState& state, std::size_t axis,
                                                 LinearAxisConfiguration config,
                                                 const ChangeAnnouncer& announcer) {
-    return replace_field(state, axis, &RealAxis::linear_config,
-                                                          std::move(config), announcer,
+    return replace_field(state, axis, &RealAxis::linear_config, std::move(config), announcer,
                          &ChangeAnnouncer::axis_linear_config_changed);
 }
 
 asio::awaitable<Outcome> set_axis_axial_config(SharedAppState& state, std::size_t axis,
                                                LinearAxisConfiguration config,
                                                const ChangeAnnouncer& announcer) {
-    return replace_field(state, axis, &RealAxis::axial_config,
-                                                         std::move(config), announcer,
+    return replace_field(state, axis, &RealAxis::axial_config, std::move(config), announcer,
                          &ChangeAnnouncer::axis_axial_config_changed);
 }
 

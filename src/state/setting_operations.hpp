@@ -27,7 +27,8 @@ using Outcome = platform::Result<void, std::string>;
 inline constexpr std::string_view kNoPositionError = "No position data available for this axis";
 
 // Each stores the value as given (no comparison with the old one, no validation), releases the
-// lock and announces it through `announcer`, which must outlive the operation. A failed emit's text is returned; the value stays.
+// lock and announces it through `announcer`, which must outlive the operation. A failed emit's text
+// is returned; the value stays.
 asio::awaitable<Outcome> set_axis_name(SharedAppState& state, std::size_t axis, std::string name,
                                        const ChangeAnnouncer& announcer);
 // Lowers ThreeDp to TwoDp for any units but Inches, and then announces the precision too.

@@ -6,13 +6,13 @@
 // side is played by invoking commands through the shell's dispatch and reading what reached the
 // page. Waits are bounded by a generous guard that only turns a hang into a failure.
 
-#include "startup/initialize_app.hpp"
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/runtime/testing/eventually.hpp"
 #include "platform/runtime/worker_pool.hpp"
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/page_sink.hpp"
 #include "platform/shell/testing/fake_page_sink.hpp"
+#include "startup/initialize_app.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -14,10 +14,10 @@
 //   device-stream             the device sends position lines without pause from now on
 
 #include "devices/device_scripts.hpp"
-#include "startup/run.hpp"
 #include "platform/log/log.hpp"
 #include "platform/serial/termios_port.hpp"
 #include "platform/shell/gtk/testing/step_driver.hpp"
+#include "startup/run.hpp"
 #include "support/fake_serial.hpp"
 #include "support/pty_simulator.hpp"
 #include "test_page.hpp"
@@ -108,9 +108,9 @@ int main(int argc, char** argv) {
     };
 
     if (auto ran = scalvue::startup::run(std::move(options)); !ran) {
-        std::fputs(("Application experienced a fatal error: " + ran.error().debug_text() + "\n")
-                       .c_str(),
-                   stderr);
+        std::fputs(
+            ("Application experienced a fatal error: " + ran.error().debug_text() + "\n").c_str(),
+            stderr);
         std::fflush(nullptr);
         ::_exit(101);
     }

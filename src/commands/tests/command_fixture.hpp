@@ -75,7 +75,8 @@ class CommandFixture : public ::testing::Test {
     // Registers AppState as the start-up does; the returned lock is the managed one.
     std::shared_ptr<state::SharedAppState> manage_app_state() {
         auto shared = std::make_shared<state::SharedAppState>(
-            state::AppState{state::default_axes(), events::announce_through(app.emitter()), std::nullopt, std::nullopt, 3});
+            state::AppState{state::default_axes(), events::announce_through(app.emitter()),
+                            std::nullopt, std::nullopt, 3});
         app.manage(shared);
         return shared;
     }

@@ -24,14 +24,14 @@ class PersistedApp : public scalvue::testing::RunningApp {
     PersistedApp() {
         const auto settings = load_settings(store.database);
         shared = std::make_shared<state::SharedAppState>(
-            state::AppState{settings.axes, events::announce_through(app.emitter()), settings.default_port, std::nullopt,
-                            settings.number_axes_shown});
+            state::AppState{settings.axes, events::announce_through(app.emitter()),
+                            settings.default_port, std::nullopt, settings.number_axes_shown});
         app.manage(shared);
         auto [sender, receiver] =
             platform::runtime::make_channel<PersistenceMessage>(kPersistenceQueueCapacity);
-        platform::runtime::spawn(workers.executor(),
-                                 persistence_worker(std::move(receiver), store.database, blocking,
-                                                    {}, backlog));
+        platform::runtime::spawn(
+            workers.executor(),
+            persistence_worker(std::move(receiver), store.database, blocking, {}, backlog));
         register_persistence_listeners(app, std::move(sender), backlog);
     }
 
@@ -179,8 +179,8 @@ TEST_F(PersistedApp, InterleavedChangesOfOneAxisLeaveTheRowEqualToMemory) {
             platform::runtime::spawn(workers.executor(), [&, writer]() -> asio::awaitable<void> {
                 for (int round = 0; round < kRounds; ++round) {
                     if (writer % 2 == 0) {
-                        co_await state::set_axis_name(*shared, 1,
-                                                      fmt::format("w{}-r{}", writer, round), announcer);
+                        co_await state::set_axis_name(
+                            *shared, 1, fmt::format("w{}-r{}", writer, round), announcer);
                     } else {
                         co_await state::set_axis_units(*shared, 1, cycle[(round + writer) % 4],
                                                        announcer);

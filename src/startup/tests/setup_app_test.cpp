@@ -1,10 +1,10 @@
 #include "startup/setup_app.hpp"
 
-#include "startup/application_config.hpp"
 #include "events/payloads.hpp"
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/runtime/worker_pool.hpp"
 #include "platform/shell/testing/fake_page_sink.hpp"
+#include "startup/application_config.hpp"
 
 #include <gtest/gtest.h>
 

@@ -58,8 +58,8 @@ TEST_F(SettingOps, AxisEightIsRefusedAtOnceEvenWhileTheLockIsHeld) {
         finish(set_axis_fractional_mode(state, 100, FractionalMode::Sixteenths, announcer)),
         finish(set_axis_linear_config(state, 8, LinearAxisConfiguration::default_configuration(),
                                       announcer)),
-        finish(
-            set_axis_axial_config(state, 8, LinearAxisConfiguration::default_configuration(), announcer)),
+        finish(set_axis_axial_config(state, 8, LinearAxisConfiguration::default_configuration(),
+                                     announcer)),
     };
     for (const auto& refusal : refusals) {
         ASSERT_FALSE(refusal);
@@ -137,7 +137,8 @@ TEST_F(SettingOps, PrecisionModeAndConfigsAreStoredAsGiven) {
                                              std::nullopt};
     edit([](AppState& s) { s.axes[2].linear_position = LengthMM{0.5}; });
     EXPECT_TRUE(finish(set_axis_precision(state, 2, Precision::ThreeDp, announcer)));
-    EXPECT_TRUE(finish(set_axis_fractional_mode(state, 2, FractionalMode::SixtyFourths, announcer)));
+    EXPECT_TRUE(
+        finish(set_axis_fractional_mode(state, 2, FractionalMode::SixtyFourths, announcer)));
     EXPECT_TRUE(finish(set_axis_linear_config(state, 2, offset_1_5, announcer)));
     EXPECT_TRUE(finish(set_axis_axial_config(state, 2, offset_1_5, announcer)));
     EXPECT_EQ(page_events(),

@@ -23,7 +23,8 @@ class StateFixture : public RunningApp {
     StateFixture() { take_log_lines(); }
 
     state::AppState initial_state() {
-        return state::AppState{state::default_axes(), events::announce_through(app.emitter()), std::nullopt, std::nullopt, 8};
+        return state::AppState{state::default_axes(), events::announce_through(app.emitter()),
+                               std::nullopt, std::nullopt, 8};
     }
 
     state::SharedAppState state{initial_state()};

@@ -3,8 +3,8 @@
 // drive the window, and the serial ports are only those a test names in SCALVUE_TEST_PORTS.
 
 #include "harness/test_ports.hpp"
-#include "startup/run.hpp"
 #include "platform/log/log.hpp"
+#include "startup/run.hpp"
 
 #include <unistd.h>
 

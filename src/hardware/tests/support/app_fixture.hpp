@@ -60,7 +60,8 @@ class AppFixture : public ::testing::Test {
     platform::shell::AppHandle app =
         platform::shell::AppHandle::create(page, workers.executor(), blocking);
     std::shared_ptr<state::SharedAppState> app_state = std::make_shared<state::SharedAppState>(
-        state::AppState{state::default_axes(), events::announce_through(app.emitter()), std::nullopt, std::nullopt, 8});
+        state::AppState{state::default_axes(), events::announce_through(app.emitter()),
+                        std::nullopt, std::nullopt, 8});
 };
 
 }  // namespace scalvue::testing
