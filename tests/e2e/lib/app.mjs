@@ -133,6 +133,11 @@ export class App {
     await this.#waitForHarnessExit();
   }
 
+  /** The harness's process id, once it has started. */
+  get pid() {
+    return this.#harnessPid;
+  }
+
   /** True while the harness process runs. */
   async running() {
     return this.#harnessPid !== undefined && (await alive(this.#harnessPid));

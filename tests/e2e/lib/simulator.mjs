@@ -14,10 +14,12 @@ export class DeviceSimulator {
   /** The path to list in SCALVUE_TEST_PORTS: the link when one was asked for. */
   port = '';
 
-  static async start({ family, link, status }) {
+  /** `stamps`: a file to which the device writes when each streamed line was complete. */
+  static async start({ family, link, status, stamps }) {
     const args = ['--family', family];
     if (link) args.push('--link', link);
     if (status) args.push('--status', status);
+    if (stamps) args.push('--stamps', stamps);
     const child = spawn(simulatorBinary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
     const simulator = new DeviceSimulator(child);
     const first = await guarded(simulator.#next(), 'the device simulator to start');
@@ -61,6 +63,14 @@ export class DeviceSimulator {
   /** The axis reports `mm` at every tick: it stands still. */
   hold(axis, mm) {
     return this.#send(`hold ${axis} ${mm}`);
+  }
+  /** The axis reports nothing more. */
+  stop(axis) {
+    return this.#send(`stop ${axis}`);
+  }
+  /** From now on every axis that moves or holds reports every `ms` milliseconds. */
+  tick(ms) {
+    return this.#send(`tick ${ms}`);
   }
   line(text) {
     return this.#send(`line ${text}`);

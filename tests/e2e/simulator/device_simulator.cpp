@@ -4,15 +4,22 @@
 // when its input closes, so a test can take a device away as a person pulls a cable.
 //
 //   scalvue-device-sim --family rilvane-v4|daskel-v3|rilvane-v3 [--link PATH] [--status TEXT]
+//                      [--stamps PATH]
+//
+// With --stamps, every streamed position line is also written to PATH as the wall-clock time
+// (CLOCK_REALTIME, nanoseconds) at which the line was complete on the pty, a tab and the line:
+// a benchmark matches what the page shows against it.
 //
 // First line out: "port PATH" (the link when given, else the pty's own name). Then one answer
 // line per command line in:
 //   move AXIS START_MM STEP_MM   the axis (1-based) reports START, then one step further each tick
 //   hold AXIS MM                 the axis reports MM each tick, standing still
+//   stop AXIS                    the axis reports nothing more
 //   line TEXT                    sends TEXT as one line, once (a status report, say)
+//   tick MS                      streams every MS milliseconds (1 to 1000) from now on
 //   commands                     answers "commands " and a JSON list of every command received
 //   quit                         answers "ok" and ends
-// Every other answer is "ok", or "error " and the reason. A tick is 50 ms.
+// Every other answer is "ok", or "error " and the reason. A tick is 50 ms unless told otherwise.
 
 #include "simulator/family.hpp"
 #include "support/pty_simulator.hpp"
@@ -25,13 +32,17 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -45,17 +56,20 @@ using scalvue::e2e::Family;
 constexpr int kDeviceNiceness = -10;
 
 constexpr std::chrono::milliseconds kTick{50};
+constexpr int kLongestTickMs = 1000;
 
 struct Options {
     Family family;
     std::optional<std::filesystem::path> link;
     std::optional<std::string> status;
+    std::optional<std::filesystem::path> stamps;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr,
                  "scalvue-device-sim: %s\nusage: scalvue-device-sim --family "
-                 "rilvane-v4|daskel-v3|rilvane-v3 [--link PATH] [--status TEXT]\n",
+                 "rilvane-v4|daskel-v3|rilvane-v3 [--link PATH] [--status TEXT] "
+                 "[--stamps PATH]\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -78,6 +92,8 @@ Options parse_options(int argc, char** argv) {
             options.link = value;
         } else if (flag == "--status") {
             options.status = value;
+        } else if (flag == "--stamps") {
+            options.stamps = value;
         } else {
             usage("unknown option " + flag);
         }
@@ -99,10 +115,44 @@ void replace_link(const std::filesystem::path& link, const std::string& target) 
     std::filesystem::rename(staged, link);
 }
 
+// Where each streamed line was complete, for a benchmark to match the page against.
+class StampLog {
+  public:
+    explicit StampLog(const std::optional<std::filesystem::path>& path) {
+        if (path) {
+            file_.open(*path, std::ios::out | std::ios::trunc);
+            if (!file_) {
+                throw std::runtime_error("cannot write " + path->string());
+            }
+        }
+    }
+
+    void stamp(const std::string& line) {
+        if (!file_.is_open()) {
+            return;
+        }
+        // The page's clock is the wall clock too, so the two can be compared across processes.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        file_ << (std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec) << '\t' << line << '\n';
+    }
+
+    // Once per tick, so that a reader sees every line of the ticks that have passed.
+    void flush() {
+        if (file_.is_open()) {
+            file_.flush();
+        }
+    }
+
+  private:
+    std::ofstream file_;
+};
+
 // Position lines of the streamed axes, one per axis per tick, on a thread of their own.
 class Streamer {
   public:
-    explicit Streamer(PtySimulator& device) : device_(device), thread_([this] { run(); }) {}
+    Streamer(PtySimulator& device, StampLog& stamps)
+        : device_(device), stamps_(stamps), thread_([this] { run(); }) {}
 
     ~Streamer() {
         {
@@ -118,6 +168,20 @@ class Streamer {
         axes_[axis] = {start_mm, step_mm};
     }
 
+    void stop(int axis) {
+        std::lock_guard lock(mutex_);
+        axes_.erase(axis);
+    }
+
+    void set_tick(std::chrono::milliseconds tick) {
+        {
+            std::lock_guard lock(mutex_);
+            tick_ = tick;
+            next_tick_ = std::chrono::steady_clock::now() + tick;
+        }
+        wake_.notify_all();
+    }
+
   private:
     struct Axis {
         double position_mm;
@@ -126,7 +190,19 @@ class Streamer {
 
     void run() {
         std::unique_lock lock(mutex_);
-        while (!wake_.wait_for(lock, kTick, [this] { return stopping_; })) {
+        next_tick_ = std::chrono::steady_clock::now() + tick_;
+        for (;;) {
+            // Ticks keep to a schedule, so the rate holds however long sending takes; after a
+            // stall (a loaded machine) the schedule starts again instead of making up in a burst.
+            const auto due = next_tick_;
+            if (wake_.wait_until(lock, due, [&] { return stopping_ || next_tick_ != due; })) {
+                if (stopping_) {
+                    return;
+                }
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            next_tick_ = now - due > tick_ ? now + tick_ : due + tick_;
             // Value, units and axis, split by tabs: the position line of every family as the
             // opening exchange sets it up.
             std::vector<std::string> lines;
@@ -137,15 +213,20 @@ class Streamer {
             lock.unlock();
             for (const std::string& line : lines) {
                 device_.send_line(line);
+                stamps_.stamp(line);
             }
+            stamps_.flush();
             lock.lock();
         }
     }
 
     PtySimulator& device_;
+    StampLog& stamps_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    std::chrono::milliseconds tick_ = kTick;
+    std::chrono::steady_clock::time_point next_tick_;
     std::map<int, Axis> axes_;
     std::thread thread_;
 };
@@ -179,10 +260,25 @@ bool handle(const std::string& line, PtySimulator& device, Streamer& streamer, F
         answer("ok");
         return true;
     }
-    if (verb == "move" || verb == "hold") {
+    if (verb == "tick") {
+        int milliseconds = 0;
+        if (!(words >> milliseconds) || milliseconds < 1 || milliseconds > kLongestTickMs) {
+            answer("error tick must be 1 to 1000 ms");
+            return true;
+        }
+        streamer.set_tick(std::chrono::milliseconds(milliseconds));
+        answer("ok");
+        return true;
+    }
+    if (verb == "move" || verb == "hold" || verb == "stop") {
         const std::optional<int> axis = axis_word();
         if (!axis) {
             answer("error axis out of range for this device");
+            return true;
+        }
+        if (verb == "stop") {
+            streamer.stop(*axis);
+            answer("ok");
             return true;
         }
         double start = 0;
@@ -220,8 +316,15 @@ int main(int argc, char** argv) {
         path = options.link->string();
     }
     std::cout << "port " << path << std::endl;
+    std::optional<StampLog> stamps;
+    try {
+        stamps.emplace(options.stamps);
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "scalvue-device-sim: %s\n", error.what());
+        return 1;
+    }
     {
-        Streamer streamer(device);
+        Streamer streamer(device, *stamps);
         for (std::string line; std::getline(std::cin, line);) {
             if (!line.empty() && !handle(line, device, streamer, options.family)) {
                 break;
@@ -230,7 +333,8 @@ int main(int argc, char** argv) {
     }
     // The link goes with the device, unless a newer device has taken the path over meanwhile.
     std::error_code ignored;
-    if (options.link && std::filesystem::read_symlink(*options.link, ignored) == device.port_name()) {
+    if (options.link &&
+        std::filesystem::read_symlink(*options.link, ignored) == device.port_name()) {
         std::filesystem::remove(*options.link, ignored);
     }
     return 0;
