@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -44,6 +46,24 @@ struct Shell::Impl {
         Impl& shell_;
     };
 
+    // The page works through one batch at a time. Handing it a batch on every turn of the main
+    // loop lets a page that renders slower than the messages come fall behind without bound, the
+    // batches waiting in the web process, where nothing can merge them; while one is under way,
+    // whatever comes meanwhile waits in the outbox and goes as the next batch, so a busy page gets
+    // fewer, larger batches and renders the newest values. Main thread only.
+    struct Delivery {
+        Impl* shell;
+        bool in_flight = false;
+        // A new page starts afresh: an evaluation left over from the old one does not hold it up.
+        std::uint64_t page = 0;
+    };
+
+    // What an evaluation's callback needs; it may come after the shell is gone.
+    struct PendingBatch {
+        std::weak_ptr<Delivery> delivery;
+        std::uint64_t page;
+    };
+
     explicit Impl(ShellOptions shell_options) : options(std::move(shell_options)) {
         if (!options.open_url) {
             options.open_url = open_with_default_handler;
@@ -59,6 +79,7 @@ struct Shell::Impl {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     std::atomic<bool> closed{false};
     std::atomic<bool> dialog_requested{false};
+    std::shared_ptr<Delivery> delivery = std::make_shared<Delivery>(Delivery{this});
 
     std::string start_address() const {
         return std::string(kPageOrigin) + "/" + std::string(options.window.start_page);
@@ -70,17 +91,51 @@ struct Shell::Impl {
     }
 
     static gboolean flush(gpointer data) {
-        auto& self = *static_cast<Impl*>(data);
-        if (!self.native.view) {
-            // Kept until the view exists; opening the window flushes.
-            return G_SOURCE_REMOVE;
-        }
-        if (auto script = self.outbox->take_batch(); script && !self.closed) {
-            webkit_web_view_evaluate_javascript(self.native.view, script->data(),
-                                                static_cast<gssize>(script->size()), nullptr,
-                                                nullptr, nullptr, nullptr, nullptr);
-        }
+        static_cast<Impl*>(data)->deliver_batch();
         return G_SOURCE_REMOVE;
+    }
+
+    void deliver_batch() {
+        if (!native.view) {
+            // Kept until the view exists; opening the window flushes.
+            return;
+        }
+        if (delivery->in_flight) {
+            // The evaluation under way flushes again when it ends.
+            return;
+        }
+        if (auto script = outbox->take_batch(); script && !closed) {
+            delivery->in_flight = true;
+            webkit_web_view_evaluate_javascript(
+                native.view, script->data(), static_cast<gssize>(script->size()), nullptr, nullptr,
+                nullptr, &Impl::on_batch_evaluated, new PendingBatch{delivery, delivery->page});
+        }
+    }
+
+    static void on_batch_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<PendingBatch> batch(static_cast<PendingBatch*>(data));
+        GError* error = nullptr;
+        if (JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+            g_object_unref(value);
+        }
+        if (error) {
+            // A page that is going away, or one without the bridge; its replacement starts afresh.
+            g_error_free(error);
+        }
+        const auto delivery = batch->delivery.lock();
+        if (!delivery || delivery->page != batch->page) {
+            return;
+        }
+        delivery->in_flight = false;
+        delivery->shell->deliver_batch();
+    }
+
+    // Main thread: the page in the view is gone or replaced.
+    void reset_page() {
+        outbox->reset_page();
+        ++delivery->page;
+        delivery->in_flight = false;
     }
 
     static void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
@@ -192,14 +247,14 @@ struct Shell::Impl {
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         if (event == WEBKIT_LOAD_COMMITTED) {
             // A new document: nothing queued for, or opened by, the old one applies to it.
-            static_cast<Impl*>(data)->outbox->reset_page();
+            static_cast<Impl*>(data)->reset_page();
         }
     }
 
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer data) {
         auto& self = *static_cast<Impl*>(data);
-        self.outbox->reset_page();
+        self.reset_page();
         if (self.closed) {
             return;
         }
@@ -212,7 +267,7 @@ struct Shell::Impl {
         auto& self = *static_cast<Impl*>(data);
         self.closed = true;
         self.native = {};
-        self.outbox->reset_page();
+        self.reset_page();
         if (self.options.on_main_window_closed) {
             self.options.on_main_window_closed();
         }
