@@ -1,4 +1,5 @@
 import { Target02Icon } from "@hugeicons/core-free-icons";
+import { memo } from "react";
 
 import { Button } from "@/components/ui/button";
 import { ButtonGroup } from "@/components/ui/button-group";
@@ -17,7 +18,8 @@ function datum(index: number): void {
   commandBindings.datumAxis(index).catch((error: unknown) => console.error("Datum failed:", error));
 }
 
-export function AxisCard({ index, axis }: { index: number; axis: RealAxis }) {
+// A card whose axis did not change is not rendered again when another axis moves.
+export const AxisCard = memo(function AxisCard({ index, axis }: { index: number; axis: RealAxis }) {
   return (
     <Card className="h-full w-full gap-0 py-0 transition-all" style={{ containerType: "size" }}>
       <CardContent
@@ -56,4 +58,4 @@ export function AxisCard({ index, axis }: { index: number; axis: RealAxis }) {
       </CardContent>
     </Card>
   );
-}
+});

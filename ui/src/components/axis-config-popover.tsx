@@ -1,5 +1,5 @@
 import { Settings02Icon } from "@hugeicons/core-free-icons";
-import { useState } from "react";
+import { memo, useState } from "react";
 
 import { Button } from "@/components/ui/button";
 import { FieldGroup } from "@/components/ui/field";
@@ -169,7 +169,23 @@ function AxisConfigPanel({ index, axis }: { index: number; axis: RealAxis }) {
   );
 }
 
-export function AxisConfigPopover({ index, axis }: { index: number; axis: RealAxis }) {
+const kPositionKeys = new Set<keyof RealAxis>(["linearPosition", "angularPosition"]);
+
+// The panel shows and edits the settings only: a new position, hundreds of times a second, is no
+// reason to render it again.
+function sameApartFromPosition(
+  before: { index: number; axis: RealAxis },
+  after: { index: number; axis: RealAxis },
+): boolean {
+  return (
+    before.index === after.index &&
+    (Object.keys(after.axis) as (keyof RealAxis)[]).every(
+      (key) => kPositionKeys.has(key) || before.axis[key] === after.axis[key],
+    )
+  );
+}
+
+export const AxisConfigPopover = memo(function AxisConfigPopover({ index, axis }: { index: number; axis: RealAxis }) {
   const [open, setOpen] = useState(false);
   return (
     <Popover open={open} onOpenChange={setOpen}>
@@ -190,4 +206,4 @@ export function AxisConfigPopover({ index, axis }: { index: number; axis: RealAx
       </PopoverContent>
     </Popover>
   );
-}
+}, sameApartFromPosition);

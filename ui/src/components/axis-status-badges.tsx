@@ -1,5 +1,5 @@
 import { AlertCircleIcon, BatteryLowIcon, UnplugIcon, WifiOff01Icon } from "@hugeicons/core-free-icons";
-import type { CSSProperties } from "react";
+import { memo, type CSSProperties } from "react";
 
 import { Badge } from "@/components/ui/badge";
 import { Icon } from "@/components/ui/icon";
@@ -20,7 +20,8 @@ export function statusFlags(status: AxisStatus) {
   };
 }
 
-export function AxisStatusBadges({ status }: { status: AxisStatus }) {
+// Kept as it is while only the position of its axis changes, hundreds of times a second.
+export const AxisStatusBadges = memo(function AxisStatusBadges({ status }: { status: AxisStatus }) {
   const wired = usePortStore((s) => s.connectedPort?.type === "daskelV3");
   const { connected, lowBattery, faulted } = statusFlags(status);
   const badges = [
@@ -40,4 +41,4 @@ export function AxisStatusBadges({ status }: { status: AxisStatus }) {
       ))}
     </div>
   );
-}
+});
