@@ -3,10 +3,11 @@
 // An open serial port. Every read waits at most the port's time-out for its first byte, so a
 // silent device never blocks its owner for long.
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "platform/core/result.hpp"
@@ -22,6 +23,11 @@ inline constexpr std::chrono::milliseconds kPortTimeout{10};
 struct ReadAllLimits {
     std::size_t max_bytes = 4096;
     std::chrono::milliseconds max_duration{100};
+};
+
+// The `satisfied` of a read_all that reads until the data pauses.
+struct NeverSatisfied {
+    bool operator()() const { return false; }
 };
 
 class Port {
@@ -46,15 +52,41 @@ class Port {
     // nothing.
     virtual Result<std::size_t, IoError> read_arrived(std::span<std::uint8_t> into);
 
-    using ChunkSink = std::function<void(std::span<const std::uint8_t>)>;
-    using Satisfied = std::function<bool()>;
-
-    // Hands every chunk that arrives to `take` until a read times out or the limits are reached.
-    // `satisfied` is asked before the first read and after every chunk; once it holds, only what
-    // has already arrived is taken, without waiting for more. Every end is success except a read
-    // error other than the time-out; chunks taken before it stay taken.
-    Result<void, IoError> read_all(const ChunkSink& take, const Satisfied& satisfied = {},
-                                   ReadAllLimits limits = {});
+    // Hands every chunk that arrives to `take(std::span<const std::uint8_t>)` until a read times
+    // out or the limits are reached. `satisfied()` is asked before the first read and after every
+    // chunk; once it holds, only what has already arrived is taken, without waiting for more.
+    // Every end is success except a read error other than the time-out; chunks taken before it
+    // stay taken. A template, not std::function, because every poll of a streaming device runs
+    // through here: the callbacks inline into the loop.
+    template <class Take, class Satisfied = NeverSatisfied>
+    Result<void, IoError> read_all(Take&& take, Satisfied&& satisfied = {},
+                                   ReadAllLimits limits = {}) {
+        const auto deadline = std::chrono::steady_clock::now() + limits.max_duration;
+        std::array<std::uint8_t, 1024> chunk;
+        std::size_t total = 0;
+        bool enough = satisfied();
+        while (total < limits.max_bytes) {
+            const std::span<std::uint8_t> into(chunk.data(),
+                                               std::min(chunk.size(), limits.max_bytes - total));
+            auto got = enough ? read_arrived(into) : read(into);
+            if (!got) {
+                if (got.error().kind == IoErrorKind::TimedOut) {
+                    return {};
+                }
+                return err(std::move(got).error());
+            }
+            if (*got == 0) {
+                return {};
+            }
+            take(std::span<const std::uint8_t>(into.first(*got)));
+            total += *got;
+            enough = enough || satisfied();
+            if (std::chrono::steady_clock::now() >= deadline) {
+                break;
+            }
+        }
+        return {};
+    }
 };
 
 }  // namespace platform::serial

@@ -41,11 +41,11 @@ constexpr PositionTexts position_texts{"Invalid axis index string", "Invalid axi
 // begins right after it.
 constexpr std::size_t echoed_setting_length = 6;
 
-bool is_echo(std::string_view raw) {
-    return begins_with_any(
-        raw, {"stat", "r ", "e\n", "o\n", "d\n", "m\n", "t\n", "u ", "s ", "g ",  "lm ", "dr ",
-              "es ",  "E ", "O ",  "D ",  "M ",  "T ",  "U ",  "S ", "G ", "LM ", "DR ", "ES "});
-}
+constexpr PrefixSet kEchoedSettings{"LM ", "DR ", "ES "};
+
+constexpr PrefixSet kEchoes{"stat", "r ", "e\n", "o\n", "d\n", "m\n", "t\n", "u ",
+                            "s ",   "g ", "lm ", "dr ", "es ", "E ",  "O ",  "D ",
+                            "M ",   "T ", "U ",  "S ",  "G ",  "LM ", "DR ", "ES "};
 
 struct Layout {
     std::size_t value;
@@ -57,7 +57,7 @@ constexpr double mm = 0.001;
 constexpr double inch = 0.0254;
 
 // Where value and axis stand, when the tokens form one of the multiplexer's position layouts.
-std::optional<Layout> position_layout(const std::vector<std::string_view>& t) {
+std::optional<Layout> position_layout(const LineTokens& t) {
     if (t.size() == 2) {
         return Layout{0, 1, mm};
     }
@@ -137,16 +137,15 @@ platform::Result<DaskelV3Message, SerialError> DaskelV3Device::idle_step() {
 
 platform::Result<DaskelV3Message, SerialError> DaskelV3Device::decode(std::string_view raw) {
     // The multiplexer echoes a set command and may put its confirmation right behind it.
-    if (raw.size() >= 13 && begins_with_any(raw, {"LM ", "DR ", "ES "})) {
+    if (raw.size() >= 13 && kEchoedSettings.begins(raw)) {
         raw.remove_prefix(echoed_setting_length);
     }
-    if (trim_line_whitespace(raw).empty() || is_echo(raw)) {
+    if (trim_line_whitespace(raw).empty() || kEchoes.begins(raw)) {
         return DaskelV3Message{message::Nothing{}};
     }
     const std::string_view line = trim_end(raw);
 
-    const std::vector<std::string_view> tokens =
-        split_tokens(line, delimiter_character(reported_settings_.delimiter));
+    const LineTokens tokens(line, delimiter_character(reported_settings_.delimiter));
     if (const auto layout = position_layout(tokens)) {
         auto axis = position_axis(tokens[layout->axis], position_texts);
         if (!axis) {

@@ -8,8 +8,27 @@
 
 namespace orvex_hardware::devices {
 
+namespace {
+
+// The first CR or LF. A plain loop: find_first_of calls memchr once for every byte it passes.
+std::size_t find_line_end(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\r' || bytes[at] == '\n') {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 platform::Result<void, SerialError> poll_read(platform::serial::Port& port, ReceiveBuffer& buffer) {
-    auto read = read_available(port, buffer);
+    // read_available with any line end, its line search done as first_polled_line does it.
+    auto read = port.read_all(
+        [&buffer](std::span<const std::uint8_t> chunk) {
+            buffer.append({reinterpret_cast<const char*>(chunk.data()), chunk.size()});
+        },
+        [&buffer] { return find_line_end(buffer.bytes()) != std::string_view::npos; });
     if (!read) {
         IoError error = std::move(read).error();
         fmt::print("Read error: {}\n", platform::serial::display_text(error));
@@ -21,7 +40,7 @@ platform::Result<void, SerialError> poll_read(platform::serial::Port& port, Rece
 
 std::optional<PolledLine> first_polled_line(const ReceiveBuffer& buffer) {
     const std::string_view bytes = buffer.bytes();
-    const std::size_t end = bytes.find_first_of("\r\n");
+    const std::size_t end = find_line_end(bytes);
     if (end == std::string_view::npos) {
         return std::nullopt;
     }
@@ -41,25 +60,18 @@ std::string_view trim_end(std::string_view text) {
     return text;
 }
 
-bool begins_with_any(std::string_view text, std::initializer_list<std::string_view> prefixes) {
-    for (std::string_view prefix : prefixes) {
-        if (text.starts_with(prefix)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::vector<std::string_view> split_tokens(std::string_view line, char delimiter) {
-    std::vector<std::string_view> tokens;
+LineTokens::LineTokens(std::string_view line, char delimiter) {
     std::size_t start = 0;
     while (true) {
         const std::size_t next = line.find(delimiter, start);
-        if (next == std::string_view::npos) {
-            tokens.push_back(line.substr(start));
-            return tokens;
+        if (count_ < kHeld) {
+            held_[count_] = next == std::string_view::npos ? line.substr(start)
+                                                           : line.substr(start, next - start);
         }
-        tokens.push_back(line.substr(start, next - start));
+        ++count_;
+        if (next == std::string_view::npos) {
+            return;
+        }
         start = next + 1;
     }
 }
@@ -106,10 +118,14 @@ platform::Result<shared_messages::Position, SerialError> receiver_position(
 std::optional<platform::Result<shared_messages::Position, SerialError>> receiver_position_line(
     std::string_view line, char delimiter, SerialRecordMarker record_marker, OutputMode mode,
     const PositionTexts& texts) {
-    std::vector<std::string_view> tokens = split_tokens(line, delimiter);
     if (record_marker == SerialRecordMarker::On) {
-        tokens.erase(tokens.begin());
+        const std::size_t marker_end = line.find(delimiter);
+        if (marker_end == std::string_view::npos) {
+            return std::nullopt;  // the marker alone fits neither form
+        }
+        line.remove_prefix(marker_end + 1);
     }
+    const LineTokens tokens(line, delimiter);
     if (mode == OutputMode::Mode2 && tokens.size() == 2) {
         return receiver_position(tokens[0], std::nullopt, tokens[1], texts);
     }

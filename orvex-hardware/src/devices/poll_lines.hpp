@@ -3,12 +3,13 @@
 // Line handling shared by the family polls. Unlike a query, a poll ends a line at the first CR
 // or LF, whatever the device's terminator setting.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "orvex_hardware/devices/reply.hpp"
 #include "orvex_hardware/devices/settings.hpp"
@@ -40,10 +41,59 @@ std::optional<PolledLine> first_polled_line(const ReceiveBuffer& buffer);
 
 std::string_view trim_end(std::string_view text);
 
-bool begins_with_any(std::string_view text, std::initializer_list<std::string_view> prefixes);
+// Prefixes looked up by the first byte of the text: a text whose first byte begins none of them
+// (a position line, most of a stream) is turned away by one table look-up.
+template <std::size_t N>
+class PrefixSet {
+  public:
+    template <class... Prefix>
+    consteval explicit PrefixSet(const Prefix&... prefixes)
+        : prefixes_{std::string_view(prefixes)...} {
+        for (const std::string_view prefix : prefixes_) {
+            if (prefix.empty()) {
+                throw "an empty prefix would match every text";
+            }
+            first_bytes_[static_cast<unsigned char>(prefix.front())] = true;
+        }
+    }
 
-// Splits at every delimiter byte; neighbouring delimiters give empty tokens.
-std::vector<std::string_view> split_tokens(std::string_view line, char delimiter);
+    // Whether text begins with one of the prefixes.
+    bool begins(std::string_view text) const {
+        if (text.empty() || !first_bytes_[static_cast<unsigned char>(text.front())]) {
+            return false;
+        }
+        for (const std::string_view prefix : prefixes_) {
+            if (text.starts_with(prefix)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    std::array<std::string_view, N> prefixes_;
+    std::array<bool, 256> first_bytes_{};
+};
+template <class... Prefix>
+PrefixSet(const Prefix&...) -> PrefixSet<sizeof...(Prefix)>;
+
+// A line split at every delimiter byte; neighbouring delimiters give empty tokens. Every token is
+// counted but only the first kHeld are kept: no line form looks further, and splitting the lines
+// of a stream must not allocate.
+class LineTokens {
+  public:
+    static constexpr std::size_t kHeld = 4;
+
+    LineTokens(std::string_view line, char delimiter);
+
+    std::size_t size() const { return count_; }
+    // index below both size() and kHeld.
+    std::string_view operator[](std::size_t index) const { return held_[index]; }
+
+  private:
+    std::array<std::string_view, kHeld> held_{};
+    std::size_t count_ = 0;
+};
 
 // The axis index of a position line's axis token, or its parse error.
 struct PositionTexts {

@@ -59,17 +59,9 @@ constexpr std::string_view no_transmitter_notice = "No transmitter associated wi
 
 // Echoes of our commands: the first two bytes from the first byte that is not whitespace, the
 // second of which may be the byte that ended the line.
-bool is_echo(std::string_view raw) {
-    const std::string_view pair = raw.substr(0, 2);
-    for (std::string_view echo :
-         {"r ", "o\n", "d\n", "e\n", "m\n", "t\n", "f\n", "a\n", "l\n", "u ", "s ",
-          "g ", "O ",  "D ",  "E ",  "M ",  "T ",  "F ",  "A ",  "U ",  "S ", "G "}) {
-        if (pair == echo) {
-            return true;
-        }
-    }
-    return false;
-}
+constexpr PrefixSet kEchoes{"r ",  "o\n", "d\n", "e\n", "m\n", "t\n", "f\n", "a\n",
+                            "l\n", "u ",  "s ",  "g ",  "O ",  "D ",  "E ",  "M ",
+                            "T ",  "F ",  "A ",  "U ",  "S ",  "G "};
 
 SerialError transmitter_list_timeout() {
     return SerialParseError{"Timeout waiting for response"};
@@ -181,7 +173,7 @@ platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::idle_step() {
 
 platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::decode(
     std::string_view raw) const {
-    if (is_echo(raw) || raw.starts_with(no_transmitter_notice)) {
+    if (kEchoes.begins(raw) || raw.starts_with(no_transmitter_notice)) {
         return RilvaneV3Message{message::Nothing{}};
     }
     const std::string_view line = trim_end(raw);

@@ -42,37 +42,35 @@ constexpr PositionTexts position_texts{"Invalid axis index string", "Invalid axi
 
 // The receiver's echoes of our commands and its notices that need no answer, matched from the
 // first byte that is not whitespace through the byte that ended the line.
-bool is_echo_or_notice(std::string_view raw) {
-    return begins_with_any(raw, {"stat\n",
-                                 "r ",
-                                 "e\n",
-                                 "o\n",
-                                 "d\n",
-                                 "m\n",
-                                 "t\n",
-                                 "u ",
-                                 "s ",
-                                 "g ",
-                                 "ko ",
-                                 "kd ",
-                                 "lm ",
-                                 "dr ",
-                                 "op ",
-                                 "E ",
-                                 "O ",
-                                 "D ",
-                                 "M ",
-                                 "T ",
-                                 "U ",
-                                 "S ",
-                                 "G ",
-                                 "KO ",
-                                 "KD ",
-                                 "LM ",
-                                 "DR ",
-                                 "OP ",
-                                 "Cannot complete command.  RF Axis has not yet reported."});
-}
+constexpr PrefixSet kEchoesAndNotices{"stat\n",
+                                      "r ",
+                                      "e\n",
+                                      "o\n",
+                                      "d\n",
+                                      "m\n",
+                                      "t\n",
+                                      "u ",
+                                      "s ",
+                                      "g ",
+                                      "ko ",
+                                      "kd ",
+                                      "lm ",
+                                      "dr ",
+                                      "op ",
+                                      "E ",
+                                      "O ",
+                                      "D ",
+                                      "M ",
+                                      "T ",
+                                      "U ",
+                                      "S ",
+                                      "G ",
+                                      "KO ",
+                                      "KD ",
+                                      "LM ",
+                                      "DR ",
+                                      "OP ",
+                                      "Cannot complete command.  RF Axis has not yet reported."};
 
 // A decimal byte as the receiver writes axis numbers: digits with an optional leading "+".
 std::optional<unsigned> decimal_byte(std::string_view text) {
@@ -170,7 +168,7 @@ platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::idle_step() {
 }
 
 platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::decode(std::string_view raw) {
-    if (is_echo_or_notice(raw)) {
+    if (kEchoesAndNotices.begins(raw)) {
         return RilvaneV4Message{message::Nothing{}};
     }
     if (is_axis_notice(raw.substr(0, raw.size() - 1))) {

@@ -193,9 +193,12 @@ TEST(RilvaneV4Poll, WhatEachLineBecomes) {
         {"3.", "<tab>.", "off.", "1e999\tMM\t1\n", Fails{"Invalid floating point number"}},
         {"3.", "<tab>.", "off.", "1\xff\tMM\t1\n", NotUtf8{}},
         {"3.", "<tab>.", "off.", "1.5\t1\n", unrecognized("1.5\t1")},
+        {"3.", "<tab>.", "off.", "1.5\tMM\t1\tX\tY\n", unrecognized("1.5\tMM\t1\tX\tY")},
         // Output mode 3 with the record marker on and commas.
         {"3.", ",.", "on.", "*,1.5,MM,8\n", RilvaneV4Message{message::Position{7, 0.0015}}},
         {"3.", ",.", "on.", "1.5,MM,8\n", unrecognized("1.5,MM,8")},
+        {"3.", ",.", "on.", "*,1.5,MM,8,X\n", unrecognized("*,1.5,MM,8,X")},
+        {"3.", ",.", "on.", "1.5\n", unrecognized("1.5")},
         // Output mode 2: value and axis, in millimetres.
         {"2.", "<space>.", "off.", "-3.000 1\n", RilvaneV4Message{message::Position{0, -0.003}}},
         {"2.", "<space>.", "off.", "-3.000 9\n", Fails{"Invalid axis index"}},
