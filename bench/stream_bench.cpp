@@ -119,7 +119,7 @@ int connect_while_streaming() {
     std::printf("| lines/s already streaming | open | time to the connection event (or the failure) ms | "
                 "position events in the next second |\n");
     std::printf("|---:|---|---:|---:|\n");
-    for (const double rate : {0.0, 50.0, 100.0, 400.0}) {
+    for (const double rate : {0.0, 50.0, 100.0, 400.0, 800.0}) {
         StreamRig rig(kFastBaud);
         if (!rig.start()) {
             std::fprintf(stderr, "stream_bench: the scan did not find the receiver\n");

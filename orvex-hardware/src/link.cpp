@@ -104,18 +104,21 @@ platform::Result<void, SerialError> send_command(platform::serial::Port& port,
     return drain(port);
 }
 
-platform::Result<std::optional<Line>, SerialError> read_pass(platform::serial::Port& port,
-                                                             ReceiveBuffer& buffer,
-                                                             std::uint8_t terminator) {
+platform::Result<void, SerialError> read_reply(platform::serial::Port& port, ReceiveBuffer& buffer,
+                                               std::uint8_t terminator) {
     const char end = static_cast<char>(terminator);
     if (auto read = read_available(port, buffer, std::string_view(&end, 1)); !read) {
         return platform::err(SerialError{std::move(read).error()});
     }
-    return take_line(buffer, terminator);
+    return {};
 }
 
 SerialError query_timeout() {
     return IoError{IoErrorKind::TimedOut, std::string(QUERY_TIMEOUT_MESSAGE)};
+}
+
+std::chrono::steady_clock::time_point steady_now() {
+    return std::chrono::steady_clock::now();
 }
 
 }  // namespace detail
@@ -152,7 +155,7 @@ platform::Result<std::string, SerialError> query_firmware_version(platform::seri
         }
         return std::optional<std::string>{std::move(*version)};
     };
-    return detail::await_reply(port, buffer, terminator, banner_line);
+    return detail::await_reply(port, buffer, terminator, banner_line, detail::steady_now);
 }
 
 platform::Result<void, SerialError> send_next_queued_command(platform::serial::Port& port,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,24 @@ using orvex_hardware::testing::FakePort;
 const IoError kVanished = platform::serial::io_error_from_errno(5);
 const SerialError kQueryTimeout =
     IoError{IoErrorKind::TimedOut, "Timeout waiting for firmware version response"};
+
+using namespace std::chrono_literals;
+
+// Moves on by `step` each time the query reads it, so that a test sets how long the query's
+// passes last without waiting them out.
+class SteppingClock {
+  public:
+    explicit SteppingClock(std::chrono::milliseconds step) : step_(step) {}
+    QueryClock reader() {
+        return [this] { return now_ += step_; };
+    }
+    std::chrono::steady_clock::duration elapsed() const { return now_ - kStart; }
+
+  private:
+    static constexpr std::chrono::steady_clock::time_point kStart{};
+    std::chrono::milliseconds step_;
+    std::chrono::steady_clock::time_point now_ = kStart;
+};
 
 ReceiveBuffer buffer_with(std::string_view bytes) {
     ReceiveBuffer buffer;
@@ -240,23 +259,105 @@ TEST(Query, WritesDrainsAndReturnsTheAnswer) {
     EXPECT_TRUE(buffer.empty());
 }
 
-TEST(Query, StaleLinesCostOnePassEach) {
-    // n unrelated lines wait ahead of the answer: the answer is found in pass n + 1, so nine
-    // stale lines leave it just in time and ten use up the query.
-    for (const int stale : {1, 9, 10}) {
-        FakePort port;
-        ReceiveBuffer buffer;
-        for (int i = 0; i < stale; ++i) {
-            buffer.append("1.000 2\n");
+std::string repeated(std::string_view line, int times) {
+    std::string lines;
+    for (int i = 0; i < times; ++i) {
+        lines += line;
+    }
+    return lines;
+}
+
+// Lines that are not the answer cost the query no pass of its own: every complete line a read
+// brings is examined, and only a read that brings none (the device fell silent) ends a pass.
+TEST(Query, TrafficAheadOfTheAnswerDoesNotUseItUp) {
+    constexpr std::string_view kPosition = "1.000 2\n";
+    constexpr std::string_view kPause = "";  // 10 ms without a byte
+    struct Case {
+        const char* what;
+        std::string held;
+        // Each arrives over time and is taken by a read of its own; kPause is a silent read.
+        std::vector<std::string> arriving;
+        std::string answer;
+        std::optional<std::string> value;
+        std::string after;
+    };
+    const std::vector<std::string> burst(40, std::string(kPosition));
+    // Bursts of three lines, each followed by a silence. After a line a silence is two silent
+    // reads: the look for more that ends the line's read finds nothing, and the next read waits
+    // out its time-out.
+    auto bursts_with_silences = [&](int bursts) {
+        std::vector<std::string> arriving;
+        for (int i = 0; i < bursts; ++i) {
+            arriving.insert(arriving.end(),
+                            {std::string(kPosition), std::string(kPosition),
+                             std::string(kPosition), std::string(kPause), std::string(kPause)});
         }
-        port.device().reply("e\n", "Echo Mode = off.\n");
-        const auto answer = query(port, buffer, "e\n", LF, echo_mode);
-        if (stale < QUERY_PASSES) {
-            EXPECT_EQ(answer.value(), "off.") << stale;
-            EXPECT_TRUE(buffer.empty()) << stale;
+        return arriving;
+    };
+    const std::vector<Case> cases = {
+        {"a hundred lines held from earlier traffic", repeated(kPosition, 100), {}, "Echo Mode = off.\n", "off.", ""},
+        {"forty lines arriving one by one", "", burst, "Echo Mode = off.\n", "off.", ""},
+        {"lines split across reads",
+         "",
+         {"1.0", "00 2\n-3", ".5 1\r\n", "e\n"},
+         "Echo Mode = off.\n",
+         "off.",
+         ""},
+        {"what follows the answer stays", "", burst, "Echo Mode = on.\n2.5 1\n4", "on.", "2.5 1\n4"},
+        {"nine silences leave the answer the last pass", "", bursts_with_silences(9),
+         "Echo Mode = on.\n", "on.", ""},
+        {"ten silences use up the query", "", bursts_with_silences(10), "Echo Mode = on.\n",
+         std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        FakePort port;
+        for (const std::string& bytes : c.arriving) {
+            if (bytes.empty()) {
+                port.device().pause();
+            } else {
+                port.device().send_later(bytes);
+            }
+        }
+        port.device().reply("e\n", c.answer);
+        ReceiveBuffer buffer = buffer_with(c.held);
+        SteppingClock clock(1ms);
+        const auto answer = query(port, buffer, "e\n", LF, echo_mode, clock.reader());
+        if (c.value) {
+            ASSERT_TRUE(answer.has_value()) << c.what << ": " << debug_form(answer.error());
+            EXPECT_EQ(*answer, *c.value) << c.what;
         } else {
-            EXPECT_EQ(answer.error(), kQueryTimeout) << stale;
-            EXPECT_EQ(buffer.bytes(), "Echo Mode = off.\n") << stale;
+            ASSERT_FALSE(answer.has_value()) << c.what << ": answered " << *answer;
+            EXPECT_EQ(answer.error(), kQueryTimeout) << c.what;
+        }
+        EXPECT_EQ(buffer.bytes(), c.after) << c.what;
+    }
+}
+
+// A device that streams without end and never answers: every pass runs to its limit, and the
+// query still ends with the time-out after QUERY_PASSES of them.
+TEST(Query, AnEndlessStreamWithoutTheAnswerEnds) {
+    struct Case {
+        const char* what;
+        std::string flood;
+        bool passes_run_full;
+    };
+    const std::vector<Case> cases = {
+        {"position lines", "1.000 2\n", true},
+        {"lines ended by the other line end", "1.000 2\r", false},
+        {"bytes that never end a line", "1.000 2 ", false},
+    };
+    for (const Case& c : cases) {
+        FakePort port;
+        port.device().flood(c.flood);
+        ReceiveBuffer buffer;
+        constexpr auto kStep = 20ms;
+        SteppingClock clock(kStep);
+        EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode, clock.reader()).error(), kQueryTimeout)
+            << c.what;
+        // A pass reads the clock as it begins and before each read.
+        EXPECT_LE(clock.elapsed(), QUERY_PASSES * (kQueryPassLimit + 2 * kStep)) << c.what;
+        if (c.passes_run_full) {
+            EXPECT_GE(clock.elapsed(), QUERY_PASSES * kQueryPassLimit) << c.what;
         }
     }
 }
@@ -349,6 +450,8 @@ TEST(QueryFirmwareVersion, BannerLines) {
         {"banner alone is trimmed short", RF_RECEIVER_BANNER, "Tarvimox RF Receiver \n", {}},
         {"case matters", RF_RECEIVER_BANNER, "tarvimox RF Receiver 2.10\n", {}},
         {"the other banner", MULTIPLEXER_BANNER, "Tarvimox RF Receiver 2.10\n", {}},
+        {"behind thirty position lines", RF_RECEIVER_BANNER,
+         repeated("1.000 2\n", 30) + "Tarvimox RF Receiver 2.10\n", "2.10"},
     };
     for (const Case& c : cases) {
         FakePort port;

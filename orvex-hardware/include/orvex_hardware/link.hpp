@@ -3,9 +3,11 @@
 // The serial link to a device: the buffer of received bytes, line taking, the send-and-wait
 // query, the firmware query and the queue of commands sent one at a time by the polls.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +27,16 @@ inline constexpr std::uint8_t CR = 13;
 inline constexpr std::string_view RF_RECEIVER_BANNER = "Tarvimox RF Receiver ";
 inline constexpr std::string_view MULTIPLEXER_BANNER = "Daskel 3 ";
 
-// Each pass reads once and looks at one line at most.
+// A query waits for its answer over QUERY_PASSES passes. A pass ends at the first read that
+// brings no complete line, so a silent device costs one read time-out a pass, about 100 ms in
+// all. Complete lines do not end a pass: it examines every one it reads, until kQueryPassLimit
+// has gone by since it began. Unrelated traffic (a receiver that streams its positions) cannot
+// use the passes up faster than silence would, and a stream that never answers still ends the
+// query, after about a second.
 inline constexpr int QUERY_PASSES = 10;
+inline constexpr std::chrono::milliseconds kQueryPassLimit{100};
+// Where a query reads the time; tests substitute one that they move on themselves.
+using QueryClock = std::function<std::chrono::steady_clock::time_point()>;
 // The same text ends every unanswered query, whatever was asked.
 inline constexpr std::string_view QUERY_TIMEOUT_MESSAGE =
     "Timeout waiting for firmware version response";
@@ -100,11 +110,11 @@ namespace detail {
 // Write all of the command, then drain.
 platform::Result<void, SerialError> send_command(platform::serial::Port& port,
                                                  std::string_view command);
-// One pass: read, then the first complete line if there is one.
-platform::Result<std::optional<Line>, SerialError> read_pass(platform::serial::Port& port,
-                                                             ReceiveBuffer& buffer,
-                                                             std::uint8_t terminator);
+// One read toward a line ended by the terminator: it waits only while the buffer holds none.
+platform::Result<void, SerialError> read_reply(platform::serial::Port& port, ReceiveBuffer& buffer,
+                                               std::uint8_t terminator);
 SerialError query_timeout();
+std::chrono::steady_clock::time_point steady_now();
 
 template <class Parser>
 using parser_value_t =
@@ -115,23 +125,28 @@ template <class Parser>
 platform::Result<parser_value_t<Parser>, SerialError> await_reply(platform::serial::Port& port,
                                                                   ReceiveBuffer& buffer,
                                                                   std::uint8_t terminator,
-                                                                  Parser& parse) {
+                                                                  Parser& parse,
+                                                                  const QueryClock& now) {
     for (int pass = 0; pass < QUERY_PASSES; ++pass) {
-        auto line = read_pass(port, buffer, terminator);
-        if (!line) {
-            return platform::err(std::move(line).error());
-        }
-        if (!line->has_value()) {
-            continue;
-        }
-        auto parsed = parse((*line)->text);
-        if (!parsed) {
-            // The malformed answer stays at the front for whoever reads next.
-            return platform::err(std::move(parsed).error());
-        }
-        buffer.consume((*line)->length);
-        if (parsed->has_value()) {
-            return std::move(**parsed);
+        const auto began = now();
+        bool examined = true;
+        while (examined && now() - began < kQueryPassLimit) {
+            if (auto read = read_reply(port, buffer, terminator); !read) {
+                return platform::err(std::move(read).error());
+            }
+            examined = false;
+            while (const std::optional<Line> line = take_line(buffer, terminator)) {
+                examined = true;
+                auto parsed = parse(line->text);
+                if (!parsed) {
+                    // The malformed answer stays at the front for whoever reads next.
+                    return platform::err(std::move(parsed).error());
+                }
+                buffer.consume(line->length);
+                if (parsed->has_value()) {
+                    return std::move(**parsed);
+                }
+            }
         }
     }
     return platform::err(query_timeout());
@@ -140,18 +155,16 @@ platform::Result<parser_value_t<Parser>, SerialError> await_reply(platform::seri
 }  // namespace detail
 
 // Writes the command (with its line ending), then waits for the first line the parser accepts.
-// Lines already in the buffer are looked at first, one per pass; lines the parser does not
-// recognise are thrown away. Parser: ParseResult<T>(std::string_view trimmed_line).
+// Lines already in the buffer are looked at first; lines the parser does not recognise are thrown
+// away. Parser: ParseResult<T>(std::string_view trimmed_line).
 template <class Parser>
-platform::Result<detail::parser_value_t<Parser>, SerialError> query(platform::serial::Port& port,
-                                                                    ReceiveBuffer& buffer,
-                                                                    std::string_view command,
-                                                                    std::uint8_t terminator,
-                                                                    Parser parse) {
+platform::Result<detail::parser_value_t<Parser>, SerialError> query(
+    platform::serial::Port& port, ReceiveBuffer& buffer, std::string_view command,
+    std::uint8_t terminator, Parser parse, const QueryClock& now = detail::steady_now) {
     if (auto sent = detail::send_command(port, command); !sent) {
         return platform::err(std::move(sent).error());
     }
-    return detail::await_reply(port, buffer, terminator, parse);
+    return detail::await_reply(port, buffer, terminator, parse, now);
 }
 
 // Identifies a device: discards everything received so far, writes terminator, terminator,

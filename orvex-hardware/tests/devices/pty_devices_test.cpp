@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,16 +16,20 @@
 #include "orvex_hardware/devices/daskel_v3.hpp"
 #include "orvex_hardware/devices/rilvane_v3.hpp"
 #include "orvex_hardware/devices/rilvane_v4.hpp"
+#include "platform/runtime/testing/eventually.hpp"
 #include "platform/serial/termios_port.hpp"
+#include "support/position_stream.hpp"
 #include "support/pty_simulator.hpp"
 
 namespace {
 
 using namespace orvex_hardware;
 using namespace orvex_hardware::devices;
+using orvex_hardware::testing::PositionStream;
 using orvex_hardware::testing::PtyScript;
 using orvex_hardware::testing::PtySimulator;
 using platform::serial::TermiosOpener;
+using platform::testing::eventually;
 
 // Generous: only turns a device that stopped answering into a failure instead of a hang.
 constexpr int poll_guard = 5000;
@@ -127,6 +132,32 @@ TEST(PtyDevices, RilvaneV4) {
     EXPECT_EQ(received_set_commands(simulator, opening), expected);
     // The receiver's confirmation has reached the reported settings.
     EXPECT_EQ(device.reported_settings().keyboard_output_mode, KeyboardOutputMode::Mode0);
+}
+
+// A receiver that streams its positions from before the opening: every question of the opening
+// meets position lines (and its own echo) ahead of its answer, yet every setting is read, and the
+// stream then reaches the polls.
+TEST(PtyDevices, RilvaneV4OpensWhileItStreams) {
+    using namespace orvex_hardware::devices::rilvane_v4;
+    // Paced, so that answers and echoes queue behind the positions on the line as they do on a
+    // real one: 400 lines/s fill about 40 % of 115200 baud.
+    PtyScript script = pty_script(test::rilvane_v4_script(), "\n");
+    script.baud = 115200;
+    script.paced = true;
+    PtySimulator simulator(script);
+    PositionStream stream(simulator, 400, std::numeric_limits<int>::max());
+    ASSERT_TRUE(eventually([&] { return stream.sent() > 0; }));
+    auto opened =
+        RilvaneV4Device::open(TermiosOpener{}, simulator.port_name(), SerialBaudRate::B115200);
+    ASSERT_TRUE(opened.has_value()) << debug_form(opened.error());
+    RilvaneV4Device& device = *opened;
+    EXPECT_EQ(device.firmware_version(), "2.10");
+    EXPECT_EQ(device.reported_status(), (AxisStatusMasks{15, 1, 7}));
+    EXPECT_DOUBLE_EQ(device.reported_settings().axis_settings[7].linear_multiplier, 1.8);
+
+    Positions<message::Position> positions;
+    EXPECT_TRUE(
+        poll_until(device, std::ref(positions), [&] { return positions.seen.size() >= 10; }));
 }
 
 TEST(PtyDevices, DaskelV3) {

@@ -141,9 +141,15 @@ std::uint32_t PtySimulator::current_baud() const {
 
 bool PtySimulator::offer_line(const std::string& text) {
     std::string line_end;
+    bool paced = false;
     {
         std::lock_guard lock(mutex_);
         line_end = script_.line_end;
+        paced = script_.paced;
+    }
+    if (paced) {
+        write_master(text + line_end);
+        return true;
     }
     std::lock_guard lock(write_mutex_);
     return write_master_locked(text + line_end, false);

@@ -53,6 +53,8 @@ class PtySimulator {
     void send_bytes(const std::string& bytes);
     // An unsolicited line, only if the terminal has room for it now; false when it is full (as
     // it fills while nobody reads the port), so that a streaming device never blocks its sender.
+    // A paced line is sent as send_line sends it: it waits its turn on the line, as the line
+    // carries it.
     bool offer_line(const std::string& text);
 
     // Every command line received so far, in order, blank lines left out.

@@ -10,18 +10,17 @@
 #include "devices/device_scripts.hpp"
 #include "platform/serial/termios_port.hpp"
 #include "support/fake_serial.hpp"
+#include "support/position_stream.hpp"
 #include "support/pty_simulator.hpp"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <limits>
 #include <optional>
-#include <thread>
 
 namespace scalvue::hardware {
 namespace {
@@ -30,6 +29,7 @@ using namespace std::chrono_literals;
 using orvex_hardware::DeviceFamily;
 using orvex_hardware::DevicePort;
 using orvex_hardware::SerialBaudRate;
+using orvex_hardware::testing::PositionStream;
 using orvex_hardware::testing::PtyScript;
 using orvex_hardware::testing::PtySimulator;
 using scalvue::testing::eventually;
@@ -93,38 +93,6 @@ struct PtyCase {
     std::vector<AxisStatus> statuses;
     std::function<std::vector<std::string>()> defaults;
     friend void PrintTo(const PtyCase& c, std::ostream* out) { *out << c.name; }
-};
-
-// Numbered position lines for axis 1 ("<n>.5\tMM\t1", n from 0), sent from a thread of their
-// own at a steady rate, as a device that streams its readings. A line that finds the terminal
-// full (nobody reads the port) is lost, as it would be on a real line.
-class PositionStream {
-  public:
-    PositionStream(PtySimulator& device, int per_second, int count)
-        : thread_([this, &device, per_second, count] {
-              const auto period = std::chrono::microseconds(1'000'000 / per_second);
-              auto next = std::chrono::steady_clock::now();
-              for (int n = 0; n < count && !stopping_; ++n) {
-                  if (!device.offer_line(fmt::format("{}.5\tMM\t1", n))) {
-                      ++lost_;
-                  }
-                  sent_ = n + 1;
-                  next += period;
-                  std::this_thread::sleep_until(next);
-              }
-          }) {}
-    ~PositionStream() {
-        stopping_ = true;
-        thread_.join();
-    }
-    int sent() const { return sent_; }
-    int lost() const { return lost_; }
-
-  private:
-    std::atomic<bool> stopping_{false};
-    std::atomic<int> sent_{0};
-    std::atomic<int> lost_{0};
-    std::thread thread_;
 };
 
 class PtyHardwareTest : public scalvue::testing::AppFixture {
