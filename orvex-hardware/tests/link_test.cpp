@@ -289,13 +289,18 @@ TEST(Query, TrafficAheadOfTheAnswerDoesNotUseItUp) {
         std::vector<std::string> arriving;
         for (int i = 0; i < bursts; ++i) {
             arriving.insert(arriving.end(),
-                            {std::string(kPosition), std::string(kPosition),
-                             std::string(kPosition), std::string(kPause), std::string(kPause)});
+                            {std::string(kPosition), std::string(kPosition), std::string(kPosition),
+                             std::string(kPause), std::string(kPause)});
         }
         return arriving;
     };
     const std::vector<Case> cases = {
-        {"a hundred lines held from earlier traffic", repeated(kPosition, 100), {}, "Echo Mode = off.\n", "off.", ""},
+        {"a hundred lines held from earlier traffic",
+         repeated(kPosition, 100),
+         {},
+         "Echo Mode = off.\n",
+         "off.",
+         ""},
         {"forty lines arriving one by one", "", burst, "Echo Mode = off.\n", "off.", ""},
         {"lines split across reads",
          "",
@@ -303,8 +308,9 @@ TEST(Query, TrafficAheadOfTheAnswerDoesNotUseItUp) {
          "Echo Mode = off.\n",
          "off.",
          ""},
-        {"what follows the answer stays", "", burst, "Echo Mode = on.\n2.5 1\n4", "on.", "2.5 1\n4"},
-        {"nine silences leave the answer the last pass", "", bursts_with_silences(9),
+        {"what follows the answer stays", "", burst, "Echo Mode = on.\n2.5 1\n4", "on.",
+         "2.5 1\n4"},
+        {"nine silences leave the answer to the last pass", "", bursts_with_silences(9),
          "Echo Mode = on.\n", "on.", ""},
         {"ten silences use up the query", "", bursts_with_silences(10), "Echo Mode = on.\n",
          std::nullopt, ""},
