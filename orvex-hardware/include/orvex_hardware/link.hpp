@@ -28,8 +28,8 @@ inline constexpr std::string_view RF_RECEIVER_BANNER = "Tarvimox RF Receiver ";
 inline constexpr std::string_view MULTIPLEXER_BANNER = "Daskel 3 ";
 
 // A query waits for its answer over QUERY_PASSES passes. A pass ends at the first read that
-// brings no complete line, so a silent device costs one read time-out a pass, about 100 ms in
-// all. Complete lines do not end a pass: it examines every one it reads, until kQueryPassLimit
+// leaves no complete line to examine, so a silent device costs one read time-out a pass, about
+// 100 ms in all. Complete lines do not end a pass: it examines every one, until kQueryPassLimit
 // has gone by since it began. Unrelated traffic (a receiver that streams its positions) cannot
 // use the passes up faster than silence would, and a stream that never answers still ends the
 // query, after about a second.
