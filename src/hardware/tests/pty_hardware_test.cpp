@@ -110,6 +110,7 @@ class PositionStream {
                   }
                   sent_ = n + 1;
                   next += period;
+                  // The pause is the stream's rate, not a wait for anything.
                   std::this_thread::sleep_until(next);
               }
           }) {}
