@@ -10,7 +10,7 @@
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/invocation.hpp"
-#include "platform/shell/testing/fake_page_sink.hpp"
+#include "platform/testing/fake_page.hpp"
 #include "state/app_state.hpp"
 #include "tasks/tasks.hpp"
 
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     asio::io_context context(1);
     platform::runtime::BlockingPool blocking(1);
-    auto page = std::make_shared<platform::shell::testing::FakePageSink>();
+    auto page = std::make_shared<platform::testing::FakePage>();
     {
         auto app = platform::shell::AppHandle::create(page, context.get_executor(), blocking);
         app.mount_events(events::change_event_table());

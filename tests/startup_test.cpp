@@ -223,7 +223,7 @@ TEST_F(StartupTest, AFreshStartServesTheSeededSettingsLivePositionsAndStoresEver
                                 {{"onRefresh", "__CHANNEL__:7"}, {"onError", "__CHANNEL__:8"}});
     ASSERT_TRUE(eventually([&] { return run.page().channel_messages().size() >= 2; }));
     const auto lists = run.page().channel_messages();
-    EXPECT_EQ(lists[0], (FakePageSink::ChannelMessage{7, "[]"}));
+    EXPECT_EQ(lists[0], (FakePage::ChannelMessage{7, "[]"}));
     EXPECT_EQ(json::parse(lists[1].json), json({rilvane_port(), daskel_port()}));
     EXPECT_EQ(run.invoke("stop_task", {{"id", 7}}), json(nullptr));
     const auto poll_end = run.await_settle(poll);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The seventeen native commands as the page sees them: their names, in registration order, and
+// The native commands as the page sees them: their names, in registration order, and
 // for each its parameters in declaration order. The dispatcher routes by these names and every
 // handler decodes its arguments by these keys, so what the page's bindings must send is written
 // down once, here.

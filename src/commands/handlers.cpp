@@ -1,4 +1,4 @@
-// The seventeen handlers: for each command, where its parameters come from (in declaration
+// The handlers: for each command, where its parameters come from (in declaration
 // order, as the command table lists them) and which body it runs.
 
 #include "commands/axis_commands.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The twelve change events. Each payload type has one event name (its own name in kebab-case)
+// The change events. Each payload type has one event name (its own name in kebab-case)
 // and a JSON form whose keys are its snake_case field names; nested records keep their own forms
 // (camelCase "datumPreset", "comPort"). Payloads are copies taken when the change was made.
 
@@ -154,7 +154,7 @@ struct DistinctEventNames<std::tuple<P...>> {
 };
 static_assert(DistinctEventNames<EventPayloads>::value, "two change events share a name");
 
-// The twelve events for the builder's registry, in registration order.
+// The change events for the builder's registry, in registration order.
 std::vector<platform::shell::EventEntry> change_event_table();
 
 }  // namespace scalvue::events

@@ -1,7 +1,7 @@
 #pragma once
 
 // The hardware task's view of the device library: a backend that scans for devices and opens
-// one, and the open device it hands back. The real backend speaks the three family protocols
+// one, and the open device it hands back. The real backend speaks the device families' protocols
 // over serial ports; tests put fakes here.
 
 #include "hardware/connecting_ports.hpp"

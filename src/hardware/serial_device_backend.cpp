@@ -16,7 +16,7 @@ namespace {
 
 using orvex_hardware::DeviceFamily;
 
-// What sets the three families apart for the task: the device type, its message and settings
+// What sets the families apart for the task: the device type, its message and settings
 // records, and what it reported while opening.
 template <class FamilyDevice>
 struct Family;

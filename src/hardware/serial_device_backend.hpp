@@ -1,6 +1,6 @@
 #pragma once
 
-// The backend that speaks the three device families' protocols over serial ports.
+// The backend that speaks the device families' protocols over serial ports.
 
 #include "hardware/device_backend.hpp"
 

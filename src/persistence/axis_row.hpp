@@ -16,7 +16,7 @@
 
 namespace scalvue::persistence {
 
-// The thirteen columns in table order; lengths in millimetres.
+// The columns of the axes table in table order; lengths in millimetres.
 struct AxisRow {
     std::int64_t axis_index = 0;
     std::string name;
@@ -43,9 +43,8 @@ platform::Result<AxisRow, platform::sql::Error> decode_axis_row(const platform::
 // "Invalid fractional mode: " followed by the text. The row's axis_index is not read.
 platform::Result<state::RealAxis, std::string> axis_from_row(AxisRow row);
 
-// The thirteen parameters of the axis UPDATE in statement order: the name, the four linear and
-// the four axial values (millimetres; an absent or non-finite pivot distance is NULL), the three
-// texts, then the index.
+// The parameters of the axis UPDATE in statement order: the name, the linear and the axial
+// values (millimetres; an absent or non-finite pivot distance is NULL), the texts, then the index.
 using SaveAxisParameters = std::array<platform::sql::Value, 13>;
 
 // Fails with "Axis index must be between 0 and 7" for an index above 7, or with

@@ -1,10 +1,10 @@
 #pragma once
 
-// The configuration store learns of setting changes only through the change events. Each of
-// eight events becomes one save request on the persistence queue.
+// The configuration store learns of setting changes only through the change events. Each event
+// of a stored setting becomes one save request on the persistence queue.
 //
 // Deliveries are handled one at a time, in the order the events were emitted, by one task that
-// all eight listeners feed: an axis request carries the axis as it is when its delivery is
+// all the listeners feed: an axis request carries the axis as it is when its delivery is
 // handled, so handling two deliveries out of order could leave an older copy written last. The
 // listeners themselves only queue the payload text; they never parse, lock or wait, because the
 // hardware side emits while it holds the application state's write lock.

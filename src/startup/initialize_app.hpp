@@ -50,8 +50,8 @@ struct StartupOptions {
 // the start-up goes on.
 asio::awaitable<void> initialize_app(platform::shell::AppHandle app, StartupOptions options);
 
-// Creates the persistence queue (100), starts the worker on the registered PersistenceState's
-// database with `worker` and registers the eight listeners that feed it; registers the
+// Creates the persistence queue, starts the worker on the registered PersistenceState's
+// database with `worker` and registers the listeners that feed it; registers the
 // persistence::Backlog that counts the changes not yet written.
 void start_persistence(const platform::shell::AppHandle& app,
                        persistence::WorkerOptions worker = {});

@@ -2,6 +2,7 @@
 
 #include "commands/dispatch.hpp"
 #include "persistence/backlog.hpp"
+#include "platform/log/log.hpp"
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/runtime/worker_pool.hpp"
 #include "platform/shell/app_handle.hpp"
@@ -20,7 +21,9 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace scalvue::startup {
 
@@ -33,6 +36,11 @@ constexpr int kWindowIconSize = 16;
 [[noreturn]] void exit_process(int status) {
     std::fflush(nullptr);
     ::_exit(status);
+}
+
+[[noreturn]] void stop(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stderr);
+    exit_process(kFatalExitStatus);
 }
 
 // The fixed data the shell is built from. Throws when the access list cannot be resolved.
@@ -110,6 +118,17 @@ platform::Result<void, RunError> run(RunOptions options) {
     setup_app(app, *shell, kApplicationConfig, std::move(startup));
     shell->run_loop();
     return {};
+}
+
+int run_program(RunOptions options) {
+    if (auto installed = platform::log::install(platform::log::Config::from_environment());
+        !installed) {
+        stop("Unable to install global subscriber: " + installed.error());
+    }
+    if (auto ran = run(std::move(options)); !ran) {
+        stop("Application experienced a fatal error: " + ran.error().debug_text());
+    }
+    return kNormalExitStatus;
 }
 
 }  // namespace scalvue::startup

@@ -56,4 +56,9 @@ struct RunError {
 // hand is stored, with 1 on the fatal start-up path, with 101 when the context cannot be built.
 platform::Result<void, RunError> run(RunOptions options = {});
 
+// The body of a program's main(): installs the log as the environment sets it, then runs the
+// application with `options`. When either fails it prints the fatal line on standard error and
+// ends the process with kFatalExitStatus.
+int run_program(RunOptions options = {});
+
 }  // namespace scalvue::startup

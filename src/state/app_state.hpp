@@ -55,8 +55,8 @@ asio::awaitable<void> set_connected_device(SharedAppState& state,
                                            const platform::log::Span* parent = nullptr);
 
 // After a disconnect or a failed connection: no connected port, and every axis loses its
-// readings and status. Announces all nine changes even when nothing was connected. The default
-// port stays.
+// readings and status. Announces every one of those changes even when nothing was connected. The
+// default port stays.
 asio::awaitable<void> unset_connected_device(SharedAppState& state,
                                              const platform::log::Span* parent = nullptr);
 

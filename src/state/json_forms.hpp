@@ -43,7 +43,7 @@ nlohmann::ordered_json device_ports_to_json(std::span<const orvex_hardware::Devi
 nlohmann::ordered_json optional_device_port_to_json(
     const std::optional<orvex_hardware::DevicePort>& port);
 
-// The nine members of an axis; its raw reading is never written.
+// The members of an axis; its raw reading is never written.
 nlohmann::ordered_json axis_to_json(const RealAxis& axis);
 nlohmann::ordered_json axes_to_json(std::span<const RealAxis> axes);
 

@@ -4,108 +4,56 @@
 #include "events/payloads.hpp"
 #include "hardware/hardware_state.hpp"
 #include "platform/runtime/spawn.hpp"
-#include "platform/shell/invocation.hpp"
 #include "state/app_state.hpp"
 #include "tasks/tasks.hpp"
 
-#include <thread>
 #include <utility>
 
 namespace scalvue::integration {
 
-namespace {
-
-// The page the app sees: the recording first, then the observer.
-class TeePage final : public platform::shell::PageSink {
-  public:
-    TeePage(std::shared_ptr<FakePageSink> recorder,
-            std::shared_ptr<platform::shell::PageSink> observer, bool record_positions)
-        : recorder_(std::move(recorder)),
-          observer_(std::move(observer)),
-          record_positions_(record_positions) {}
-
-    platform::Result<void, std::string> send_event(std::string_view name,
-                                                   std::string json) override {
-        if (observer_) {
-            (void)observer_->send_event(name, json);
-        }
-        if (!record_positions_ && name == "axis-position-changed") {
-            return {};
-        }
-        return recorder_->send_event(name, std::move(json));
-    }
-    platform::Result<void, std::string> send_channel(std::uint32_t id, std::string json) override {
-        if (observer_) {
-            (void)observer_->send_channel(id, json);
-        }
-        return recorder_->send_channel(id, std::move(json));
-    }
-    platform::Result<void, std::string> settle(std::uint64_t call_id, bool ok,
-                                               std::string json) override {
-        if (observer_) {
-            (void)observer_->settle(call_id, ok, json);
-        }
-        return recorder_->settle(call_id, ok, std::move(json));
-    }
-
-  private:
-    std::shared_ptr<FakePageSink> recorder_;
-    std::shared_ptr<platform::shell::PageSink> observer_;
-    bool record_positions_;
-};
-
-}  // namespace
-
 SystemRun::SystemRun(startup::StartupOptions options,
-                     std::shared_ptr<platform::shell::PageSink> observer, bool record_positions) {
-    app_.emplace(platform::shell::AppHandle::create(
-        std::make_shared<TeePage>(page_, std::move(observer), record_positions),
-        workers_.executor(), blocking_));
-    app_->mount_events(events::change_event_table());
-    app_->manage(std::make_shared<tasks::Tasks>());
-    app_->spawn_task(startup::initialize_app(*app_, std::move(options)));
+                     std::shared_ptr<platform::shell::PageSink> observer, bool record_positions)
+    : running_(std::move(observer)) {
+    if (!record_positions) {
+        running_.page->leave_unrecorded("axis-position-changed");
+    }
+    running_.app.mount_events(events::change_event_table());
+    running_.app.manage(std::make_shared<tasks::Tasks>());
+    running_.app.spawn_task(startup::initialize_app(running_.app, std::move(options)));
 }
 
 SystemRun::~SystemRun() {
     // A device that is still open keeps the hardware task emitting, and a disconnect makes it
-    // emit nine more events. The app must not end inside one of those emits: it would then end on
-    // the hardware thread, after the pools it posts to are gone.
-    if (app_->try_state<hardware::SharedHardwareState>()) {
+    // emit more events. The app must not end inside one of those emits: it would then end on the
+    // hardware thread, after the pools it posts to are gone.
+    if (app().try_state<hardware::SharedHardwareState>()) {
         const auto statuses_before = event_count("axis-status-changed");
         (void)invoke("disconnect_from_port");
         (void)eventually([&] {
             return event_count("axis-status-changed") >= statuses_before + state::kAxisCount;
         });
-        if (auto app_state = app_->try_state<state::SharedAppState>()) {
+        if (auto app_state = app().try_state<state::SharedAppState>()) {
             // The task emits under the state's write lock, so a reader gets in only once it has
             // left its last emit.
-            platform::runtime::spawn(workers_.executor(), [app_state]() -> asio::awaitable<void> {
-                (void)co_await app_state->read();
-            }).wait();
+            platform::runtime::spawn(
+                running_.workers.executor(),
+                [app_state]() -> asio::awaitable<void> { (void)co_await app_state->read(); })
+                .wait();
         }
     }
-    app_.reset();
-    // Work on each pool posts to the other: both are joined before either is destroyed.
-    workers_.stop();
-    blocking_.stop();
+    // The running app then ends the app, and joins both pools before either is destroyed.
 }
 
 bool SystemRun::wait_until_started() const {
-    return eventually([&] { return app_->try_state<hardware::SharedHardwareState>() != nullptr; });
+    return eventually([&] { return app().try_state<hardware::SharedHardwareState>() != nullptr; });
 }
 
 std::uint64_t SystemRun::start(std::string command, nlohmann::json args) {
-    const std::uint64_t id = ++next_call_id_;
-    platform::shell::Responder responder(app_->page_sink(), id, command);
-    platform::shell::dispatch_invocation(
-        &commands::dispatch_command,
-        platform::shell::Invocation{std::move(command), std::move(args), std::move(responder),
-                                    *app_});
-    return id;
+    return running_.start(&commands::dispatch_command, std::move(command), std::move(args));
 }
 
-std::optional<FakePageSink::Settle> SystemRun::await_settle(std::uint64_t call_id) const {
-    return page_->wait_for_settle(call_id, kGuard);
+std::optional<FakePage::Settle> SystemRun::await_settle(std::uint64_t call_id) const {
+    return page().wait_for_settle(call_id);
 }
 
 std::optional<nlohmann::json> SystemRun::invoke(std::string command, nlohmann::json args) {
@@ -123,7 +71,7 @@ std::optional<nlohmann::json> SystemRun::next_event(std::string_view name) {
     }
     std::optional<nlohmann::json> found;
     (void)eventually([&] {
-        const auto events = page_->events();
+        const auto events = page().events();
         std::size_t seen = 0;
         for (const auto& event : events) {
             if (event.name != name) {
@@ -143,11 +91,7 @@ std::optional<nlohmann::json> SystemRun::next_event(std::string_view name) {
 }
 
 std::size_t SystemRun::event_count(std::string_view name) const {
-    std::size_t count = 0;
-    for (const auto& event : page_->events()) {
-        count += event.name == name ? 1 : 0;
-    }
-    return count;
+    return page().event_count(name);
 }
 
 }  // namespace scalvue::integration

@@ -1,22 +1,20 @@
 #pragma once
 
-// One run of the native side, composed as the program composes it at start-up: the worker and
-// blocking pools, a recording page, the app with the change events mounted and the task registry
-// managed (the builder's part), and the start-up task spawned (the setup hook's part). The page's
+// One run of the native side, composed as the program composes it at start-up: the running app
+// of the tests, with the change events mounted and the task registry managed (the builder's
+// part), and the start-up task spawned (the setup hook's part). The page's
 // side is played by invoking commands through the shell's dispatch and reading what reached the
 // page. Waits are bounded by a generous guard that only turns a hang into a failure.
 
-#include "platform/runtime/blocking_pool.hpp"
-#include "platform/runtime/testing/eventually.hpp"
-#include "platform/runtime/worker_pool.hpp"
 #include "platform/shell/app_handle.hpp"
 #include "platform/shell/page_sink.hpp"
-#include "platform/shell/testing/fake_page_sink.hpp"
+#include "platform/testing/eventually.hpp"
+#include "platform/testing/fake_page.hpp"
+#include "platform/testing/running_app.hpp"
 #include "startup/initialize_app.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,9 +26,9 @@
 
 namespace scalvue::integration {
 
-inline constexpr std::chrono::seconds kGuard{20};
+inline constexpr auto kGuard = platform::testing::kEventuallyGuard;
 
-using platform::shell::testing::FakePageSink;
+using platform::testing::FakePage;
 
 using platform::testing::eventually;
 
@@ -54,7 +52,7 @@ class SystemRun {
     // Starts a command as the page would; returns the call's id.
     std::uint64_t start(std::string command, nlohmann::json args = nlohmann::json::object());
     // The call's reply; nullopt when none came within the guard.
-    std::optional<FakePageSink::Settle> await_settle(std::uint64_t call_id) const;
+    std::optional<FakePage::Settle> await_settle(std::uint64_t call_id) const;
     // The resolved value of the call; nullopt when it was rejected or not answered.
     std::optional<nlohmann::json> invoke(std::string command,
                                          nlohmann::json args = nlohmann::json::object());
@@ -65,16 +63,11 @@ class SystemRun {
     // How many events named `name` have reached the page so far.
     std::size_t event_count(std::string_view name) const;
 
-    FakePageSink& page() const { return *page_; }
-    const platform::shell::AppHandle& app() const { return *app_; }
+    FakePage& page() const { return *running_.page; }
+    const platform::shell::AppHandle& app() const { return running_.app; }
 
   private:
-    // Declared first, so it outlives the threads that post to it.
-    platform::runtime::BlockingPool blocking_{2};
-    platform::runtime::WorkerPool workers_{4};
-    std::shared_ptr<FakePageSink> page_ = std::make_shared<FakePageSink>();
-    std::optional<platform::shell::AppHandle> app_;
-    std::atomic<std::uint64_t> next_call_id_{0};
+    platform::testing::RunningApp running_;
     std::map<std::string, std::size_t, std::less<>> event_cursors_;
 };
 

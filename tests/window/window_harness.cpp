@@ -48,6 +48,7 @@ void stream_positions(PtySimulator* device) {
     std::thread([device] {
         for (unsigned i = 0;; ++i) {
             device->send_line(std::to_string(i % 1000) + ".125\tMM\t1");
+            // The pause is the stream's pace, not a wait for anything.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }).detach();

@@ -1,4 +1,4 @@
-# The three device families: sources added to `orvex_hardware` and their tests.
+# The device families: sources added to `orvex_hardware` and their tests.
 target_sources(orvex_hardware PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/decimal_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/number.cpp

@@ -16,7 +16,7 @@
 #include "orvex_hardware/devices/daskel_v3.hpp"
 #include "orvex_hardware/devices/rilvane_v3.hpp"
 #include "orvex_hardware/devices/rilvane_v4.hpp"
-#include "platform/runtime/testing/eventually.hpp"
+#include "platform/testing/eventually.hpp"
 #include "platform/serial/termios_port.hpp"
 #include "support/position_stream.hpp"
 #include "support/pty_simulator.hpp"

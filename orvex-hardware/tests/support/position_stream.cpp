@@ -16,6 +16,7 @@ PositionStream::PositionStream(PtySimulator& device, int per_second, int count)
               }
               sent_ = n + 1;
               next += period;
+              // The pause is the stream's rate, not a wait for anything.
               std::this_thread::sleep_until(next);
           }
       }) {}

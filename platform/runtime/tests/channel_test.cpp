@@ -1,6 +1,8 @@
 #include "platform/runtime/channel.hpp"
 #include "platform/runtime/spawn.hpp"
 #include "platform/runtime/worker_pool.hpp"
+#include "platform/testing/eventually.hpp"
+#include "platform/testing/stepped_context.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -25,19 +27,7 @@ using platform::runtime::Receiver;
 using platform::runtime::Sender;
 
 // Channel tasks on a single-thread io_context that the test steps by hand.
-struct Stepped : testing::Test {
-    asio::io_context context;
-
-    // Takes the callable, not its awaitable, so a lambda's captures live as long as the task.
-    template <class F>
-    void start(F make_task) {
-        asio::co_spawn(context, std::move(make_task), asio::detached);
-    }
-    void run_ready() {
-        context.restart();
-        context.poll();
-    }
-};
+struct Stepped : testing::Test, platform::testing::SteppedContext {};
 
 using SendOutcome = std::optional<platform::Result<void, platform::runtime::SendError<int>>>;
 
@@ -258,13 +248,10 @@ TEST_P(ChannelStress, ManyProducersOneWaitingConsumer) {
         for (int n = 0; n < c.channels; ++n) {
             channels.push_back(std::make_unique<StressedChannel>(pool.executor(), c));
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (const auto& channel : channels) {
-            while (!channel->finished()) {
-                ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-                    << "round " << round << ": a waiter was never woken";
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            ASSERT_TRUE(platform::testing::eventually([&] { return channel->finished(); },
+                                                      std::chrono::seconds(60)))
+                << "round " << round << ": a waiter was never woken";
             ASSERT_EQ(channel->overtaken, 0) << "round " << round << ": items overtook each other";
             ASSERT_EQ(channel->received, c.producers * c.items) << "round " << round;
         }

@@ -2,6 +2,8 @@
 #include "platform/runtime/dedicated_thread.hpp"
 #include "platform/runtime/spawn.hpp"
 #include "platform/runtime/worker_pool.hpp"
+#include "platform/testing/eventually.hpp"
+#include "platform/testing/stepped_context.hpp"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -30,20 +32,10 @@ asio::awaitable<void> yield() {
 
 // A lock on a single-thread io_context that the test steps by hand, so every interleaving is
 // fixed.
-struct SteppedLock : testing::Test {
-    asio::io_context context;
+struct SteppedLock : testing::Test, platform::testing::SteppedContext {
     RwLock<int> lock{0};
     std::vector<std::string> events;
 
-    // Takes the callable, not its awaitable, so a lambda's captures live as long as the task.
-    template <class F>
-    void start(F make_task) {
-        asio::co_spawn(context, std::move(make_task), asio::detached);
-    }
-    void run_ready() {
-        context.restart();
-        context.poll();
-    }
     asio::awaitable<void> reader(std::string name) {
         auto guard = co_await lock.read();
         events.push_back(name);
@@ -279,12 +271,10 @@ TEST(RwLockStress, NoLostWakeUpsAndWritersAreExclusive) {
                 }
             }));
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (auto& handle : handles) {
-        while (!handle.is_finished()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "a waiter was never woken";
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        ASSERT_TRUE(platform::testing::eventually([&] { return handle.is_finished(); },
+                                                  std::chrono::seconds(60)))
+            << "a waiter was never woken";
     }
     EXPECT_EQ(violations.load(), 0);
     auto final = lock.try_read();

@@ -1,14 +1,16 @@
 #include "platform/shell/channel.hpp"
-#include "app_fixture.hpp"
+#include "platform/testing/app_test.hpp"
 
 #include <latch>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace platform::shell::tests {
 namespace {
 
-using ChannelMessage = testing::FakePageSink::ChannelMessage;
+using ChannelMessage = testing::FakePage::ChannelMessage;
 
 struct ParseCase {
     const char* argument;
@@ -42,10 +44,10 @@ TEST(ChannelArgument, OnlyThePrefixAndADecimalU32Parse) {
     }
 }
 
-using ChannelTest = AppFixture;
+using ChannelTest = platform::testing::AppTest;
 
 TEST_F(ChannelTest, BindingRefusesAnythingButAChannelArgument) {
-    const auto bound = MessageChannel::bind("__CHANNEL__:12", *app);
+    const auto bound = MessageChannel::bind("__CHANNEL__:12", app);
     ASSERT_TRUE(bound);
     EXPECT_EQ(bound->id(), 12u);
 
@@ -56,7 +58,7 @@ TEST_F(ChannelTest, BindingRefusesAnythingButAChannelArgument) {
         {nlohmann::json::object(), "found object"},
     };
     for (const auto& [argument, found] : refused) {
-        const auto result = MessageChannel::bind(argument, *app);
+        const auto result = MessageChannel::bind(argument, app);
         ASSERT_FALSE(result) << argument;
         EXPECT_EQ(
             result.error(),
@@ -67,8 +69,8 @@ TEST_F(ChannelTest, BindingRefusesAnythingButAChannelArgument) {
 TEST_F(ChannelTest, MessagesArriveInTheOrderEachSenderSentThem) {
     constexpr int senders = 4;
     constexpr int per_sender = 200;
-    const auto channel = *MessageChannel::bind("__CHANNEL__:3", *app);
-    const auto other = *MessageChannel::bind("__CHANNEL__:4", *app);
+    const auto channel = *MessageChannel::bind("__CHANNEL__:3", app);
+    const auto other = *MessageChannel::bind("__CHANNEL__:4", app);
     std::latch start(senders);
     std::vector<std::thread> threads;
     for (int s = 0; s < senders; ++s) {
@@ -101,16 +103,19 @@ TEST_F(ChannelTest, MessagesArriveInTheOrderEachSenderSentThem) {
 }
 
 TEST_F(ChannelTest, SendsFailOnceThePageIsGone) {
-    const auto channel = *MessageChannel::bind("__CHANNEL__:5", *app);
+    // An app and page of the test's own, so that it can drop both.
+    auto own_page = std::make_shared<platform::testing::FakePage>();
+    std::optional<AppHandle> own_app = AppHandle::create(own_page, workers.executor(), blocking);
+    const auto channel = *MessageChannel::bind("__CHANNEL__:5", *own_app);
     ASSERT_TRUE(channel.send("first"));
 
-    page->fail_with("page reloaded");
+    own_page->fail_with("page reloaded");
     const auto refused = channel.send("second");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "page reloaded");
 
-    app.reset();
-    page.reset();
+    own_app.reset();
+    own_page.reset();
     const auto gone = channel.send("third");
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.error(), "Channel 5 is closed: the page is gone");

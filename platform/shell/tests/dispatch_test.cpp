@@ -1,5 +1,5 @@
-#include "app_fixture.hpp"
 #include "platform/shell/invocation.hpp"
+#include "platform/testing/app_test.hpp"
 
 #include <chrono>
 #include <stdexcept>
@@ -7,14 +7,14 @@
 namespace platform::shell::tests {
 namespace {
 
-using Settle = testing::FakePageSink::Settle;
+using Settle = testing::FakePage::Settle;
 using namespace std::chrono_literals;
 
-class DispatchTest : public AppFixture {
+class DispatchTest : public platform::testing::AppTest {
   protected:
     Invocation call(std::uint64_t id, std::string command) {
         Responder responder(page, id, command);
-        return Invocation{std::move(command), nlohmann::json::object(), std::move(responder), *app};
+        return Invocation{std::move(command), nlohmann::json::object(), std::move(responder), app};
     }
 };
 

@@ -1,5 +1,6 @@
-#include "app_fixture.hpp"
+#include "platform/testing/app_test.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,29 +49,29 @@ namespace platform::shell::tests {
 namespace {
 
 using namespace demo_events;
-using Event = testing::FakePageSink::Event;
+using Event = testing::FakePage::Event;
 
 static_assert(event_names_distinct<AxisMoved, PortChanged, NeverRegistered>);
 static_assert(!event_names_distinct<AxisMoved, PortChanged, SameNameAsAxisMoved>);
 
-class EmitTest : public AppFixture {
+class EmitTest : public platform::testing::AppTest {
   protected:
-    void mount() { app->mount_events(event_table<AxisMoved, PortChanged>()); }
+    void mount() { app.mount_events(event_table<AxisMoved, PortChanged>()); }
 };
 
 TEST_F(EmitTest, ReachesThePageThenTheListenersOfThatNameInOrder) {
     mount();
     std::vector<std::string> calls;
-    app->listen("axis-moved", [&](const std::string& json) {
+    app.listen("axis-moved", [&](const std::string& json) {
         // The page has the event queued before any listener hears of it.
         calls.push_back("first " + json + " after " + std::to_string(page->events().size()));
     });
-    app->listen("axis-moved", [&](const std::string& json) { calls.push_back("second " + json); });
-    app->listen("port-changed", [&](const std::string& json) { calls.push_back("port " + json); });
+    app.listen("axis-moved", [&](const std::string& json) { calls.push_back("second " + json); });
+    app.listen("port-changed", [&](const std::string& json) { calls.push_back("port " + json); });
 
-    ASSERT_TRUE(app->emit(AxisMoved{0, 1.5}));
-    ASSERT_TRUE(app->emit(PortChanged{"/dev/ttyUSB0"}));
-    ASSERT_TRUE(app->emit(AxisMoved{7, 9.0}));
+    ASSERT_TRUE(app.emit(AxisMoved{0, 1.5}));
+    ASSERT_TRUE(app.emit(PortChanged{"/dev/ttyUSB0"}));
+    ASSERT_TRUE(app.emit(AxisMoved{7, 9.0}));
 
     EXPECT_EQ(page->events(), (std::vector<Event>{{"axis-moved", R"({"axis":0,"position":1.5})"},
                                                   {"port-changed", R"({"port":"/dev/ttyUSB0"})"},
@@ -88,13 +89,13 @@ TEST_F(EmitTest, UnlistenedAndThrowingListenersDoNotStopTheOthers) {
     mount();
     std::vector<std::string> calls;
     const auto gone =
-        app->listen("axis-moved", [&](const std::string&) { calls.push_back("gone"); });
-    app->listen("axis-moved", [](const std::string&) { throw std::runtime_error("boom"); });
-    app->listen("axis-moved", [&](const std::string&) { calls.push_back("kept"); });
-    app->unlisten(gone);
+        app.listen("axis-moved", [&](const std::string&) { calls.push_back("gone"); });
+    app.listen("axis-moved", [](const std::string&) { throw std::runtime_error("boom"); });
+    app.listen("axis-moved", [&](const std::string&) { calls.push_back("kept"); });
+    app.unlisten(gone);
 
     ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(app->emit(AxisMoved{1, 2.0}));
+    ASSERT_TRUE(app.emit(AxisMoved{1, 2.0}));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Listener of event axis-moved failed: boom\n");
     EXPECT_EQ(calls, std::vector<std::string>{"kept"});
@@ -103,10 +104,10 @@ TEST_F(EmitTest, UnlistenedAndThrowingListenersDoNotStopTheOthers) {
 TEST_F(EmitTest, AFailingPageGivesItsTextAndListenersStillHear) {
     mount();
     std::vector<std::string> heard;
-    app->listen("port-changed", [&](const std::string& json) { heard.push_back(json); });
+    app.listen("port-changed", [&](const std::string& json) { heard.push_back(json); });
     page->fail_with("the page is gone");
 
-    const auto result = app->emit(PortChanged{"COM3"});
+    const auto result = app.emit(PortChanged{"COM3"});
 
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "the page is gone");
@@ -116,16 +117,16 @@ TEST_F(EmitTest, AFailingPageGivesItsTextAndListenersStillHear) {
 
 TEST_F(EmitTest, PayloadTypesOutsideTheMountedRegistryAreRefused) {
     std::vector<std::string> heard;
-    app->listen("axis-moved", [&](const std::string& json) { heard.push_back(json); });
+    app.listen("axis-moved", [&](const std::string& json) { heard.push_back(json); });
 
-    const auto before_mount = app->emit(AxisMoved{0, 1.0});
+    const auto before_mount = app.emit(AxisMoved{0, 1.0});
     ASSERT_FALSE(before_mount);
     EXPECT_EQ(before_mount.error(),
               "Event registry not found in the app state; were the events mounted before "
               "axis-moved was emitted?");
 
     mount();
-    const auto unregistered = app->emit(NeverRegistered{});
+    const auto unregistered = app.emit(NeverRegistered{});
     ASSERT_FALSE(unregistered);
     EXPECT_EQ(unregistered.error(), "Event never-registered not found in registry!");
 
@@ -138,15 +139,17 @@ struct HoldsEmitter {
 };
 
 TEST_F(EmitTest, AnEmitterNeitherKeepsTheAppAliveNorOutlivesItQuietly) {
-    mount();
-    const Emitter emitter = app->emitter();
-    ASSERT_TRUE(app->manage(std::make_shared<HoldsEmitter>(HoldsEmitter{app->emitter()})));
-    const std::weak_ptr<HoldsEmitter> held = app->try_state<HoldsEmitter>();
+    // An app of the test's own, so that it can drop it.
+    std::optional<AppHandle> own_app = AppHandle::create(page, workers.executor(), blocking);
+    own_app->mount_events(event_table<AxisMoved, PortChanged>());
+    const Emitter emitter = own_app->emitter();
+    ASSERT_TRUE(own_app->manage(std::make_shared<HoldsEmitter>(HoldsEmitter{own_app->emitter()})));
+    const std::weak_ptr<HoldsEmitter> held = own_app->try_state<HoldsEmitter>();
 
     ASSERT_TRUE(emitter.emit(AxisMoved{2, 0.5}));
     EXPECT_EQ(page->events().size(), 1u);
 
-    app.reset();
+    own_app.reset();
 
     EXPECT_TRUE(held.expired()) << "a state holding an emitter kept the app alive";
     const auto result = emitter.emit(AxisMoved{2, 0.5});

@@ -1,4 +1,4 @@
-#include "app_fixture.hpp"
+#include "platform/testing/app_test.hpp"
 
 #include <atomic>
 #include <latch>
@@ -13,7 +13,7 @@ struct Counter {
 };
 struct Other {};
 
-using ManagedStateTest = AppFixture;
+using ManagedStateTest = platform::testing::AppTest;
 
 TEST_F(ManagedStateTest, FirstRegistrationOfATypeWinsAcrossThreads) {
     constexpr int threads = 8;
@@ -22,7 +22,7 @@ TEST_F(ManagedStateTest, FirstRegistrationOfATypeWinsAcrossThreads) {
     std::vector<std::shared_ptr<Counter>> seen(threads);
     std::vector<std::thread> racers;
     for (int i = 0; i < threads; ++i) {
-        racers.emplace_back([&, i, handle = *app] {
+        racers.emplace_back([&, i, handle = app] {
             start.arrive_and_wait();
             if (handle.manage(std::make_shared<Counter>(Counter{i}))) {
                 ++wins;
@@ -35,7 +35,7 @@ TEST_F(ManagedStateTest, FirstRegistrationOfATypeWinsAcrossThreads) {
     }
 
     EXPECT_EQ(wins.load(), 1);
-    const auto winner = app->try_state<Counter>();
+    const auto winner = app.try_state<Counter>();
     ASSERT_NE(winner, nullptr);
     for (const auto& state : seen) {
         EXPECT_EQ(state, winner);
@@ -43,17 +43,17 @@ TEST_F(ManagedStateTest, FirstRegistrationOfATypeWinsAcrossThreads) {
 }
 
 TEST_F(ManagedStateTest, LookupIsByExactTypeAndRefusesNull) {
-    EXPECT_EQ(app->try_state<Counter>(), nullptr);
-    EXPECT_FALSE(app->manage(std::shared_ptr<Counter>()));
-    EXPECT_EQ(app->try_state<Counter>(), nullptr);
+    EXPECT_EQ(app.try_state<Counter>(), nullptr);
+    EXPECT_FALSE(app.manage(std::shared_ptr<Counter>()));
+    EXPECT_EQ(app.try_state<Counter>(), nullptr);
 
     const auto first = std::make_shared<Counter>(Counter{1});
-    EXPECT_TRUE(app->manage(first));
-    EXPECT_FALSE(app->manage(std::make_shared<Counter>(Counter{2})));
-    EXPECT_EQ(app->try_state<Counter>(), first);
-    EXPECT_EQ(app->try_state<Other>(), nullptr);
+    EXPECT_TRUE(app.manage(first));
+    EXPECT_FALSE(app.manage(std::make_shared<Counter>(Counter{2})));
+    EXPECT_EQ(app.try_state<Counter>(), first);
+    EXPECT_EQ(app.try_state<Other>(), nullptr);
 
-    const AppHandle copy = *app;
+    const AppHandle copy = app;
     EXPECT_EQ(copy.try_state<Counter>(), first);
 }
 

@@ -1,5 +1,5 @@
 #include "platform/shell/responder.hpp"
-#include "platform/shell/testing/fake_page_sink.hpp"
+#include "platform/testing/fake_page.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 namespace platform::shell::tests {
 namespace {
 
-using Settle = testing::FakePageSink::Settle;
+using Settle = testing::FakePage::Settle;
 
 class ResponderTest : public ::testing::Test {
   protected:
-    std::shared_ptr<testing::FakePageSink> page = std::make_shared<testing::FakePageSink>();
+    std::shared_ptr<testing::FakePage> page = std::make_shared<testing::FakePage>();
 };
 
 TEST_F(ResponderTest, TheFirstSettleWinsAndLaterOnesAreIgnored) {

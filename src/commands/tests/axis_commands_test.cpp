@@ -44,15 +44,15 @@ TEST_F(AxisCommands, NameIsStoredAndAnnouncedAfterTheRelease) {
     EXPECT_EQ(axis(7).name, "Spindle");
     EXPECT_EQ(axis(6).name, "Axis");
     EXPECT_EQ(seen, "Spindle");
-    ASSERT_EQ(page_events().size(), 1u);
-    EXPECT_EQ(page_events()[0],
-              (FakePageSink::Event{"axis-name-changed", R"({"axis":7,"name":"Spindle"})"}));
+    ASSERT_EQ(page->events().size(), 1u);
+    EXPECT_EQ(page->events()[0],
+              (FakePage::Event{"axis-name-changed", R"({"axis":7,"name":"Spindle"})"}));
 }
 
 TEST_F(AxisCommands, SameValueTwiceEmitsTwice) {
     invoke("update_axis_precision", {{"axisIndex", 0}, {"precision", "3dp"}});
     invoke("update_axis_precision", {{"axisIndex", 0}, {"precision", "3dp"}});
-    EXPECT_EQ(event_names(),
+    EXPECT_EQ(page->event_names(),
               (std::vector<std::string>{"axis-precision-changed", "axis-precision-changed"}));
 }
 
@@ -65,7 +65,7 @@ TEST_F(AxisCommands, IndexOutOfRangeChangesNothing) {
         }
     }
     EXPECT_EQ(snapshot(*shared).axes, state::default_axes());
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
 }
 
 TEST_F(AxisCommands, IndexTestIsAnsweredWhileAnotherTaskHoldsTheWriteLock) {
@@ -75,7 +75,7 @@ TEST_F(AxisCommands, IndexTestIsAnsweredWhileAnotherTaskHoldsTheWriteLock) {
     const auto blocked = start("update_axis_name", {{"axisIndex", 0}, {"name", "Later"}});
     const auto refused = invoke("update_axis_name", {{"axisIndex", 8}, {"name", "Never"}});
     EXPECT_EQ(refused.json, rejection("Axis index must be between 0 and 7"));
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
 
     held.reset();
     EXPECT_TRUE(await_settle(blocked).ok);
@@ -92,9 +92,9 @@ TEST_F(AxisCommands, LinearConfigIsStoredInMetresWithoutTouchingThePosition) {
     EXPECT_EQ(stored.linear_config,
               (LinearAxisConfiguration{LengthMM{1.5 * 0.001}, LengthMM{0.0}, {1.0}, std::nullopt}));
     EXPECT_EQ(stored.linear_position, LengthMM{0.004});
-    ASSERT_EQ(page_events().size(), 1u);
+    ASSERT_EQ(page->events().size(), 1u);
     EXPECT_EQ(
-        page_events()[0].json,
+        page->events()[0].json,
         R"({"axis":2,"linear_config":{"offset":1.5,"datumPreset":0.0,"scale":1.0,"angleGagePivotDistance":null}})");
 }
 
@@ -122,7 +122,7 @@ TEST_P(UnitsRule, LowersThreeDecimalsForAnythingButInches) {
     EXPECT_TRUE(reply.ok);
     EXPECT_EQ(axis(1).precision, c.expected);
     std::vector<std::string> seen;
-    for (const auto& event : page_events())
+    for (const auto& event : page->events())
         seen.push_back(event.name + " " + event.json);
     EXPECT_EQ(seen, c.events);
 }
@@ -180,7 +180,7 @@ TEST_F(AxisCommands, DatumWithoutAReadingIsRefused) {
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.json, rejection("No position data available for this axis"));
     EXPECT_EQ(snapshot(*shared).axes, state::default_axes());
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
 }
 
 TEST_F(AxisCommands, DatumOnALinearAxisReadsThePreset) {
@@ -195,12 +195,12 @@ TEST_F(AxisCommands, DatumOnALinearAxisReadsThePreset) {
     EXPECT_EQ(datumed.linear_config.offset, LengthMM{-0.015625});
     EXPECT_EQ(datumed.linear_position, LengthMM{0.0});
     EXPECT_EQ(datumed.last_raw_position, 0.015625);
-    EXPECT_EQ(event_names(),
+    EXPECT_EQ(page->event_names(),
               (std::vector<std::string>{"axis-linear-config-changed", "axis-position-changed"}));
     EXPECT_EQ(
-        page_events()[0].json,
+        page->events()[0].json,
         R"({"axis":0,"linear_config":{"offset":-15.625,"datumPreset":0.0,"scale":1.0,"angleGagePivotDistance":null}})");
-    EXPECT_EQ(page_events()[1].json, R"({"axis":0,"linear":0.0,"angular":null})");
+    EXPECT_EQ(page->events()[1].json, R"({"axis":0,"linear":0.0,"angular":null})");
 }
 
 TEST_F(AxisCommands, DatumOnADegreesAxisWithTheAngleGaugeReadsARightAngle) {
@@ -216,9 +216,9 @@ TEST_F(AxisCommands, DatumOnADegreesAxisWithTheAngleGaugeReadsARightAngle) {
     ASSERT_TRUE(datumed.angular_position.has_value());
     EXPECT_DOUBLE_EQ(datumed.angular_position->value, std::numbers::pi / 2);
     EXPECT_EQ(datumed.linear_config, LinearAxisConfiguration::default_configuration());
-    EXPECT_EQ(event_names(),
+    EXPECT_EQ(page->event_names(),
               (std::vector<std::string>{"axis-axial-config-changed", "axis-position-changed"}));
-    EXPECT_EQ(page_events()[1].json, R"({"axis":3,"linear":2.0,"angular":90.0})");
+    EXPECT_EQ(page->events()[1].json, R"({"axis":3,"linear":2.0,"angular":90.0})");
 }
 
 TEST_F(AxisCommands, DatumWithACorrectionOfTheOtherKindLeavesNoPosition) {
@@ -239,9 +239,9 @@ TEST_F(AxisCommands, DatumWithACorrectionOfTheOtherKindLeavesNoPosition) {
 
     EXPECT_EQ(axis(4).linear_position, std::nullopt);
     EXPECT_EQ(axis(5).angular_position, std::nullopt);
-    ASSERT_EQ(page_events().size(), 4u);
-    EXPECT_EQ(page_events()[1].json, R"({"axis":4,"linear":null,"angular":null})");
-    EXPECT_EQ(page_events()[3].json, R"({"axis":5,"linear":null,"angular":null})");
+    ASSERT_EQ(page->events().size(), 4u);
+    EXPECT_EQ(page->events()[1].json, R"({"axis":4,"linear":null,"angular":null})");
+    EXPECT_EQ(page->events()[3].json, R"({"axis":5,"linear":null,"angular":null})");
 }
 
 // A failed first emit is the command's error; the change stays and the second event is never
@@ -269,7 +269,7 @@ class FailingFirstEmit : public AxisCommands {
 
 TEST_F(FailingFirstEmit, UnitsKeepTheLoweredPrecision) {
     listen_to({"axis-units-changed", "axis-precision-changed"});
-    page_sink->refuse_event("axis-units-changed");
+    page->refuse_event("axis-units-changed");
 
     const auto reply = invoke("update_axis_units", {{"axisIndex", 6}, {"units", "ft"}});
 
@@ -283,7 +283,7 @@ TEST_F(FailingFirstEmit, UnitsKeepTheLoweredPrecision) {
 TEST_F(FailingFirstEmit, DatumStays) {
     listen_to({"axis-linear-config-changed", "axis-position-changed"});
     change(0, [](auto& a) { a.last_raw_position = 0.5; });
-    page_sink->refuse_event("axis-linear-config-changed");
+    page->refuse_event("axis-linear-config-changed");
 
     const auto reply = invoke("datum_axis", {{"axisIndex", 0}});
 
@@ -294,11 +294,11 @@ TEST_F(FailingFirstEmit, DatumStays) {
 }
 
 TEST_F(FailingFirstEmit, SecondEmitFailureIsTheErrorToo) {
-    page_sink->refuse_event("axis-position-changed");
+    page->refuse_event("axis-position-changed");
     change(0, [](auto& a) { a.last_raw_position = 0.5; });
     const auto reply = invoke("datum_axis", {{"axisIndex", 0}});
     EXPECT_EQ(reply.json, rejection("page refused axis-position-changed"));
-    EXPECT_EQ(event_names(), (std::vector<std::string>{"axis-linear-config-changed"}));
+    EXPECT_EQ(page->event_names(), (std::vector<std::string>{"axis-linear-config-changed"}));
 }
 
 }  // namespace

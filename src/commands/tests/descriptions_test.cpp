@@ -206,25 +206,11 @@ class DescribedCommands : public HardwareFixture {
         const auto id = start(std::string(command.signature.name), std::move(args));
         if (!samples.channels.empty()) {
             const auto channel = samples.channels.front();
-            EXPECT_TRUE(await_messages(channel, messages)) << command.signature.name;
+            EXPECT_TRUE(page->wait_for_channel_messages(channel, messages))
+                << command.signature.name;
             invoke("stop_task", {{"id", channel}});
         }
         return await_settle(id);
-    }
-
-    bool await_messages(std::uint32_t id, std::size_t count) {
-        const auto carried = [&] {
-            const auto all = page->channel_messages();
-            return static_cast<std::size_t>(std::count_if(
-                all.begin(), all.end(), [&](const auto& message) { return message.id == id; }));
-        };
-        const auto deadline = std::chrono::steady_clock::now() + kGuard;
-        while (carried() < count) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
     }
 };
 
@@ -286,8 +272,8 @@ TEST_F(DescribedCommands, EventsAndChannelMessagesTheCommandsCauseFitTheirDescri
             args[std::string(described[i]->key)] = samples.of(*command.arguments[i]);
         call(command, args, samples, 2);
     }
-    ASSERT_FALSE(page_events().empty());
-    for (const auto& event : page_events()) {
+    ASSERT_FALSE(page->events().empty());
+    for (const auto& event : page->events()) {
         const auto described = std::find_if(d::events().begin(), d::events().end(),
                                             [&](const auto& e) { return e.name == event.name; });
         ASSERT_NE(described, d::events().end()) << event.name;

@@ -34,7 +34,7 @@ TEST_F(DeviceCommands, ConnectToANameNotCachedQueuesNothing) {
         EXPECT_EQ(reply.json, "null");
     }
     EXPECT_TRUE(queued().empty());
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
 }
 
 TEST_F(DeviceCommands, DisconnectAndAutoconfigureAreQueuedInOrder) {
@@ -76,33 +76,13 @@ class PortPoll : public HardwareFixture {
         manage_tasks();
         manage_hardware();
     }
-
-    std::vector<std::string> messages_on(std::uint32_t id) {
-        std::vector<std::string> texts;
-        for (const auto& message : page->channel_messages()) {
-            if (message.id == id)
-                texts.push_back(message.json);
-        }
-        return texts;
-    }
-
-    // Waits, within the guard, until channel `id` carries `count` messages.
-    bool await_messages(std::uint32_t id, std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + kGuard;
-        while (messages_on(id).size() < count) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
 };
 
 TEST_F(PortPoll, SendsTheCachedListThenEachScanUntilStopped) {
     backend->set_scan_result(std::vector<DevicePort>{kUsb0});
     const auto poll = start("poll_available_ports",
                             {{"onRefresh", "__CHANNEL__:5"}, {"onError", "__CHANNEL__:6"}});
-    ASSERT_TRUE(await_messages(5, 2));
+    ASSERT_TRUE(page->wait_for_channel_messages(5, 2));
 
     const auto stop = invoke("stop_task", {{"id", 5}});
     EXPECT_TRUE(stop.ok);
@@ -111,12 +91,12 @@ TEST_F(PortPoll, SendsTheCachedListThenEachScanUntilStopped) {
     EXPECT_TRUE(stopped.ok);
     EXPECT_EQ(stopped.json, "null");
 
-    const auto refreshes = messages_on(5);
+    const auto refreshes = page->channel_messages_on(5);
     EXPECT_EQ(refreshes[0], "[]");
     EXPECT_EQ(
         refreshes[1],
         R"([{"type":"rilvaneV4","comPort":"/dev/ttyUSB0","baudRate":"b115200","fwVersion":"4.1"}])");
-    EXPECT_TRUE(messages_on(6).empty());
+    EXPECT_TRUE(page->channel_messages_on(6).empty());
 
     // The scan filled the cache, so a connect by that name is queued now.
     EXPECT_TRUE(invoke("connect_to_port", {{"port", "/dev/ttyUSB0"}}).ok);
@@ -128,11 +108,12 @@ TEST_F(PortPoll, FailedScanGoesToTheErrorChannel) {
     backend->set_scan_result(platform::err(std::string("no serial ports")));
     const auto poll = start("poll_available_ports",
                             {{"onRefresh", "__CHANNEL__:7"}, {"onError", "__CHANNEL__:8"}});
-    ASSERT_TRUE(await_messages(8, 1));
+    ASSERT_TRUE(page->wait_for_channel_messages(8, 1));
     EXPECT_TRUE(invoke("stop_task", {{"id", 7}}).ok);
     EXPECT_TRUE(await_settle(poll).ok);
-    EXPECT_EQ(messages_on(7)[0], "[]");
-    EXPECT_EQ(messages_on(8)[0], R"("Failed to get available device ports: no serial ports")");
+    EXPECT_EQ(page->channel_messages_on(7)[0], "[]");
+    EXPECT_EQ(page->channel_messages_on(8)[0],
+              R"("Failed to get available device ports: no serial ports")");
     const auto lines = log.lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "INFO poll_available_ports: Querying device ports");

@@ -24,7 +24,7 @@ class Frame : public CommandFixture {
         const std::uint64_t id = 1000 + ++calls_;
         start_command<S, Sources...>(
             Invocation{std::string(S.name), std::move(args),
-                       platform::shell::Responder(page_sink, id, std::string(S.name)), app},
+                       platform::shell::Responder(page, id, std::string(S.name)), app},
             body);
         return await_settle(id);
     }

@@ -38,7 +38,7 @@ TEST_F(QueryCommands, GettersReturnCopiesInTheirJsonForms) {
     EXPECT_EQ(invoke("get_default_port").json, R"("COM\"7")");
     EXPECT_EQ(invoke("get_connected_port").json,
               R"({"type":"rilvaneV4","comPort":"COM\"7","baudRate":"b115200","fwVersion":"4.2"})");
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
 }
 
 struct ClampCase {
@@ -55,10 +55,10 @@ TEST_P(AxesShown, StoresAndEmitsTheClampedValue) {
     EXPECT_EQ(reply.json, "null");
     EXPECT_EQ(snapshot(*shared).number_axes_shown, stored);
     EXPECT_EQ(invoke("get_number_axes_shown").json, std::to_string(stored));
-    ASSERT_EQ(page_events().size(), 1u);
-    EXPECT_EQ(page_events()[0],
-              (FakePageSink::Event{"number-axes-shown-changed",
-                                   "{\"number_axes_shown\":" + std::to_string(stored) + "}"}));
+    ASSERT_EQ(page->events().size(), 1u);
+    EXPECT_EQ(page->events()[0],
+              (FakePage::Event{"number-axes-shown-changed",
+                               "{\"number_axes_shown\":" + std::to_string(stored) + "}"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AxesShown,
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AxesShown,
                                            ClampCase{8, 8}, ClampCase{9, 8}, ClampCase{255, 8}));
 
 TEST_F(QueryCommands, AxesShownEmitFailureKeepsTheValue) {
-    page_sink->refuse_event("number-axes-shown-changed");
+    page->refuse_event("number-axes-shown-changed");
     const auto reply = invoke("update_number_axes_shown", {{"numberAxesShown", 5}});
     EXPECT_EQ(reply.json, rejection("page refused number-axes-shown-changed"));
     EXPECT_EQ(snapshot(*shared).number_axes_shown, 5);

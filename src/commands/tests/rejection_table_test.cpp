@@ -59,7 +59,7 @@ TEST_P(RejectionTable, RejectsWithTheTextAndChangesNothing) {
 
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.json, rejection(c.expected));
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
     EXPECT_TRUE(page->channel_messages().empty());
     if (shared) {
         const auto after = snapshot(*shared);
@@ -222,7 +222,7 @@ TEST_F(UnusualPayloads, BytesAreRefusedAtTheFirstPayloadArgument) {
                                 "command poll_available_ports expected a value for key onRefresh "
                                 "but the IPC call used a bytes payload")));
     EXPECT_TRUE(invoke("get_axes", bytes).ok);
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
 }
 
 // JSON text cannot carry them, but a value built in memory can.
@@ -238,7 +238,7 @@ TEST_F(UnusualPayloads, NonFiniteNumbersAreRefused) {
     EXPECT_FALSE(invoke("update_axis_linear_config",
                         {{"axisIndex", 0}, {"linearConfig", {0, infinity, 1, nullptr}}})
                      .ok);
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
 }
 
 // Keys that no parameter names are ignored; a configuration of four elements, the enumeration's
@@ -262,8 +262,8 @@ TEST_P(AcceptedTable, ResolvesWithNullAndEmitsItsEvent) {
     const auto reply = invoke(c.command, nlohmann::json::parse(c.args));
     EXPECT_TRUE(reply.ok) << reply.json;
     EXPECT_EQ(reply.json, "null");
-    ASSERT_EQ(page_events().size(), 1u);
-    EXPECT_EQ(page_events()[0].json, c.event);
+    ASSERT_EQ(page->events().size(), 1u);
+    EXPECT_EQ(page->events()[0].json, c.event);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,4 +7,4 @@ scalvue_add_test(scalvue_commands_tests
     tests/frame_test.cpp
     tests/query_commands_test.cpp
     tests/rejection_table_test.cpp
-  LIBS scalvue_commands scalvue_hardware_testing platform_shell_testing orvex_hardware_testing)
+  LIBS scalvue_commands scalvue_hardware_testing scalvue_test_support orvex_hardware_testing)

@@ -1,5 +1,6 @@
 #include "events/emit.hpp"
-#include "events/tests/running_app.hpp"
+#include "events/payloads.hpp"
+#include "platform/testing/app_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,17 @@ namespace {
 using namespace scalvue::events;
 using orvex_hardware::corrections::LengthMM;
 
-class EmitEvent : public scalvue::testing::RunningApp {};
+class EmitEvent : public platform::testing::AppTest {
+  protected:
+    EmitEvent() { app.mount_events(change_event_table()); }
+};
 
 TEST_F(EmitEvent, SuccessReachesThePageAndPrintsNothing) {
     ::testing::internal::CaptureStderr();
     emit_event(app.emitter(), AxisPositionChanged{2, LengthMM{0.0015}, std::nullopt});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(page_events(),
-              (std::vector<scalvue::testing::Event>{
+    EXPECT_EQ(page->events(),
+              (std::vector<platform::testing::FakePage::Event>{
                   {"axis-position-changed", R"({"axis":2,"linear":1.5,"angular":null})"}}));
 }
 

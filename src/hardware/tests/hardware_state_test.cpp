@@ -15,7 +15,7 @@ namespace {
 
 using orvex_hardware::DevicePort;
 using orvex_hardware::SerialBaudRate;
-using scalvue::testing::eventually;
+using platform::testing::eventually;
 using ::testing::ElementsAre;
 using testing::FakeDeviceBackend;
 

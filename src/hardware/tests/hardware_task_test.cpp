@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using orvex_hardware::DeviceFamily;
 using orvex_hardware::DevicePort;
 using orvex_hardware::SerialBaudRate;
-using scalvue::testing::eventually;
+using platform::testing::eventually;
 using state::AxisStatus;
 using testing::DeviceEvent;
 using ::testing::ElementsAre;
@@ -53,7 +53,7 @@ std::string performing_line(const DevicePort& port) {
 const std::string kStarted = "Hardware background thread started";
 const std::string kDisconnecting = "Performing device disconnection";
 
-// The nine events of a cleared connection.
+// The events of a cleared connection: the port, then the status of every axis.
 std::vector<std::string> cleared_events() {
     std::vector<std::string> names{"connected-port-changed"};
     names.insert(names.end(), 8, "axis-status-changed");
@@ -69,8 +69,8 @@ class HardwareTaskTest : public scalvue::testing::AppFixture {
 
     // Waits until `count` page events are in, then gives their names.
     std::vector<std::string> events_after(std::size_t count) {
-        EXPECT_TRUE(page_has_events(count)) << "only " << page->events().size() << " events";
-        return page_event_names();
+        EXPECT_TRUE(page->wait_for_events(count)) << "only " << page->events().size() << " events";
+        return page->event_names();
     }
 
     std::vector<AxisStatus> statuses() {
@@ -188,7 +188,7 @@ TEST_F(HardwareTaskTest, ConnectWhileConnectedClosesTheOldPortAPauseBeforeTheNew
     const DevicePort first = port_of(DeviceFamily::RilvaneV3, "COM3");
     const DevicePort second = port_of(DeviceFamily::DaskelV3, "COM4");
     connect(first);
-    ASSERT_TRUE(page_has_events(10));
+    ASSERT_TRUE(page->wait_for_events(10));
     connect(second);
 
     auto expected = cleared_events();
@@ -218,10 +218,10 @@ TEST_F(HardwareTaskTest, ReconnectingTheSamePortNeverCollidesWithItsOwnOpen) {
     backend->accept("COM3", reported_status::RilvaneV4{std::nullopt});
     const DevicePort port = port_of(DeviceFamily::RilvaneV4, "COM3");
     connect(port);
-    ASSERT_TRUE(page_has_events(10));
+    ASSERT_TRUE(page->wait_for_events(10));
     connect(port);
     // No default-port change the second time: cleared (9), connected port, 8 statuses.
-    ASSERT_TRUE(page_has_events(10 + 9 + 1 + 8));
+    ASSERT_TRUE(page->wait_for_events(10 + 9 + 1 + 8));
     EXPECT_EQ(run(state::read_axes(*app_state))[7].status, AxisStatus(Connected{true}));
     const auto events = backend->device_events();
     ASSERT_EQ(events.size(), 3U);
@@ -319,7 +319,7 @@ TEST_F(HardwareTaskTest, PolledMessagesReachTheStateAndDeviceErrorsNeverEndTheTa
 
     // The task goes on without a device and still takes messages.
     send(disconnect(*hardware));
-    EXPECT_TRUE(page_has_events(expected.size() + 9));
+    EXPECT_TRUE(page->wait_for_events(expected.size() + 9));
 }
 
 TEST_F(HardwareTaskTest, DaskelStatusReportsTouchAxesZeroToTwoOnly) {
@@ -327,7 +327,7 @@ TEST_F(HardwareTaskTest, DaskelStatusReportsTouchAxesZeroToTwoOnly) {
     backend->queue_polls("COM5", {PollResult(DeviceMessage(daskel_v3::DaskelV3Message(
                                      daskel_v3::message::StatusReport{2})))});
     connect(port_of(DeviceFamily::DaskelV3, "COM5"));
-    ASSERT_TRUE(page_has_events(2 + 3 + 3));
+    ASSERT_TRUE(page->wait_for_events(2 + 3 + 3));
     EXPECT_EQ(page->events().size(), 8U);
     EXPECT_THAT(statuses(),
                 ElementsAre(Connected{false}, Connected{true}, Connected{false}, AxisStatus{},
@@ -337,7 +337,7 @@ TEST_F(HardwareTaskTest, DaskelStatusReportsTouchAxesZeroToTwoOnly) {
 TEST_F(HardwareTaskTest, ClosingTheQueueEndsTheTaskAndClosesTheDeviceQuietly) {
     backend->accept("COM3", reported_status::RilvaneV3{});
     connect(port_of(DeviceFamily::RilvaneV3, "COM3"));
-    ASSERT_TRUE(page_has_events(10));
+    ASSERT_TRUE(page->wait_for_events(10));
     hardware.reset();  // waits for the task to end
 
     EXPECT_EQ(log.info_messages().back(), "Hardware background thread shutting down");
@@ -351,21 +351,20 @@ TEST_F(HardwareTaskTest, ClosingTheQueueEndsTheTaskAndClosesTheDeviceQuietly) {
 namespace scalvue::hardware {
 namespace {
 
-TEST(HardwareLifetime, AnAppThatHoldsItsHardwareStateCanStillEnd) {
-    platform::runtime::WorkerPool workers{2};
-    platform::runtime::BlockingPool blocking{1};
-    platform::runtime::PoolShutdown shutdown{workers, blocking};
+// Each test builds an app of its own on the fixture's pools, so that it can drop it.
+using HardwareLifetime = platform::testing::AppTest;
+
+TEST_F(HardwareLifetime, AnAppThatHoldsItsHardwareStateCanStillEnd) {
     platform::shell::Emitter emitter;
     {
-        auto app = platform::shell::AppHandle::create(
-            std::make_shared<platform::shell::testing::FakePageSink>(), workers.executor(),
-            blocking);
-        emitter = app.emitter();
-        app.mount_events(events::change_event_table());
-        app.manage(std::make_shared<state::SharedAppState>(
+        auto own_app = platform::shell::AppHandle::create(
+            std::make_shared<platform::testing::FakePage>(), workers.executor(), blocking);
+        emitter = own_app.emitter();
+        own_app.mount_events(events::change_event_table());
+        own_app.manage(std::make_shared<state::SharedAppState>(
             state::AppState{state::default_axes(), events::announce_through(emitter), std::nullopt,
                             std::nullopt, 8}));
-        app.manage(start_hardware(app, std::make_shared<testing::FakeDeviceBackend>()));
+        own_app.manage(start_hardware(own_app, std::make_shared<testing::FakeDeviceBackend>()));
         ASSERT_TRUE(emitter.emit(events::NumberAxesShownChanged{1}));
     }
     // The last handle is gone, so the app is, and with it the hardware state and its task.
@@ -374,28 +373,25 @@ TEST(HardwareLifetime, AnAppThatHoldsItsHardwareStateCanStillEnd) {
 
 // The app can end on the hardware thread: a native listener drops the last outside handle while
 // the task emits, so the emit's own handle is the last one. The task must not wait for itself.
-TEST(HardwareLifetime, AnAppEndingInsideAnEmitOfTheTaskStillEnds) {
-    platform::runtime::WorkerPool workers{2};
-    platform::runtime::BlockingPool blocking{1};
-    platform::runtime::PoolShutdown shutdown{workers, blocking};
+TEST_F(HardwareLifetime, AnAppEndingInsideAnEmitOfTheTaskStillEnds) {
     auto backend = std::make_shared<FakeDeviceBackend>();
     backend->accept("COM3", reported_status::RilvaneV3{});
     platform::shell::Emitter emitter;
     {
-        auto app = std::make_shared<std::optional<platform::shell::AppHandle>>(
-            platform::shell::AppHandle::create(
-                std::make_shared<platform::shell::testing::FakePageSink>(), workers.executor(),
-                blocking));
-        emitter = (*app)->emitter();
-        (*app)->mount_events(events::change_event_table());
-        (*app)->manage(std::make_shared<state::SharedAppState>(
+        auto own_app = std::make_shared<std::optional<platform::shell::AppHandle>>(
+            platform::shell::AppHandle::create(std::make_shared<platform::testing::FakePage>(),
+                                               workers.executor(), blocking));
+        emitter = (*own_app)->emitter();
+        (*own_app)->mount_events(events::change_event_table());
+        (*own_app)->manage(std::make_shared<state::SharedAppState>(
             state::AppState{state::default_axes(), events::announce_through(emitter), std::nullopt,
                             std::nullopt, 8}));
-        auto hardware = start_hardware(**app, backend);
-        (*app)->manage(hardware);
-        (*app)->listen("connected-port-changed", [app](const std::string&) { app->reset(); });
+        auto hardware = start_hardware(**own_app, backend);
+        (*own_app)->manage(hardware);
+        (*own_app)->listen("connected-port-changed",
+                           [own_app](const std::string&) { own_app->reset(); });
         const DevicePort port = DevicePort::rilvane_v3("COM3", SerialBaudRate::B9600, "3.4");
-        ASSERT_TRUE(scalvue::testing::run_sync(workers.executor(), connect_port(*hardware, port)));
+        ASSERT_TRUE(run(connect_port(*hardware, port)));
     }
     // The queue closed with the app, so the task ends and closes its device.
     EXPECT_TRUE(eventually([&] {

@@ -32,7 +32,7 @@ using orvex_hardware::SerialBaudRate;
 using orvex_hardware::testing::PositionStream;
 using orvex_hardware::testing::PtyScript;
 using orvex_hardware::testing::PtySimulator;
-using scalvue::testing::eventually;
+using platform::testing::eventually;
 using state::AxisStatus;
 using ::testing::ElementsAreArray;
 using Connected = AxisStatus::Connected;
@@ -178,13 +178,13 @@ TEST_P(PtyFamilyTest, ConnectsReportsPositionsAndWritesTheFamilyDefaults) {
     const std::size_t status_events =
         std::count_if(c.statuses.begin(), c.statuses.end(),
                       [](const AxisStatus& s) { return !(s == AxisStatus{}); });
-    ASSERT_TRUE(page_has_events(2 + status_events));
-    EXPECT_EQ(page_event_names()[1], "connected-port-changed");
+    ASSERT_TRUE(page->wait_for_events(2 + status_events));
+    EXPECT_EQ(page->event_names()[1], "connected-port-changed");
     EXPECT_THAT(statuses(), ElementsAreArray(c.statuses));
     const std::size_t opened = simulator->commands().size();
 
     simulator->send_line(c.position_line);
-    ASSERT_TRUE(page_has_events(3 + status_events));
+    ASSERT_TRUE(page->wait_for_events(3 + status_events));
     EXPECT_EQ(page->events().back().name, "axis-position-changed");
     EXPECT_EQ(page->events().back().json, c.position_event);
 
@@ -238,10 +238,10 @@ TEST_F(PtyHardwareTest, AScannedPortConnectsByItsExactNameAndReconnects) {
     EXPECT_THAT(*found, ElementsAreArray({expected}));
 
     ASSERT_TRUE(run(connect(*hardware, simulator->port_name())));
-    ASSERT_TRUE(page_has_events(2 + 3));
+    ASSERT_TRUE(page->wait_for_events(2 + 3));
     // Again on the same port: closed, paused, opened anew.
     ASSERT_TRUE(run(connect(*hardware, simulator->port_name())));
-    ASSERT_TRUE(page_has_events(5 + 9 + 1 + 3));
+    ASSERT_TRUE(page->wait_for_events(5 + 9 + 1 + 3));
     const auto events = page->events();
     EXPECT_EQ(events[14].name, "connected-port-changed");
     EXPECT_EQ(events[14].json, R"({"port":)" + state::device_port_to_json(expected).dump() + "}");
@@ -286,7 +286,7 @@ TEST_F(PtyHardwareTest, EveryLineOfAFastStreamBecomesAReading) {
     const DevicePort port =
         DevicePort::rilvane_v4(simulator->port_name(), SerialBaudRate::B19200, "2.10");
     ASSERT_TRUE(run(connect_port(*hardware, port)));
-    ASSERT_TRUE(page_has_events(2 + 8));
+    ASSERT_TRUE(page->wait_for_events(2 + 8));
     const std::size_t before = page->events().size();
 
     constexpr int kLines = 800;

@@ -4,7 +4,7 @@ if(SCALVUE_BUILD_TESTS)
     tests/support/fake_device_backend.cpp
     tests/support/log_capture.cpp)
   target_link_libraries(scalvue_hardware_testing
-    PUBLIC scalvue_hardware scalvue_events platform_shell_testing GTest::gtest
+    PUBLIC scalvue_hardware scalvue_events scalvue_test_support GTest::gtest
     PRIVATE scalvue_flags)
 endif()
 
@@ -13,10 +13,10 @@ scalvue_add_test(scalvue_hardware_tests
     tests/hardware_task_test.cpp
     tests/hardware_state_test.cpp
     tests/connecting_ports_test.cpp
-  LIBS scalvue_hardware scalvue_hardware_testing orvex_hardware_testing platform_shell_testing)
+  LIBS scalvue_hardware scalvue_hardware_testing orvex_hardware_testing scalvue_test_support)
 
 # Scripted devices on pseudo-terminals; the device scripts are the device library's own.
 scalvue_add_test(scalvue_hardware_pty_tests
   SOURCES tests/pty_hardware_test.cpp
-  LIBS scalvue_hardware scalvue_hardware_testing orvex_hardware_testing platform_shell_testing
+  LIBS scalvue_hardware scalvue_hardware_testing orvex_hardware_testing scalvue_test_support
        fmt::fmt)

@@ -8,20 +8,22 @@
 #include <thread>
 
 #include "events/announcer.hpp"
-#include "events/tests/running_app.hpp"
+#include "events/payloads.hpp"
 #include "persistence/settings.hpp"
 #include "persistence/tests/support.hpp"
 #include "persistence/worker.hpp"
+#include "platform/testing/app_test.hpp"
 #include "state/setting_operations.hpp"
 
 namespace scalvue::persistence::tests {
 namespace {
 
 // The start-up's persistence, on a real app and a real file: AppState from the stored settings,
-// the worker, and the eight listeners.
-class PersistedApp : public scalvue::testing::RunningApp {
+// the worker, and the listeners.
+class PersistedApp : public platform::testing::AppTest {
   protected:
     PersistedApp() {
+        app.mount_events(events::change_event_table());
         const auto settings = load_settings(store.database);
         shared = std::make_shared<state::SharedAppState>(
             state::AppState{settings.axes, events::announce_through(app.emitter()),
@@ -39,7 +41,7 @@ class PersistedApp : public scalvue::testing::RunningApp {
     // emission order and written in queue order, so the row of this last change comes last.
     void settle() {
         const std::string name = "sync-" + std::to_string(++syncs_);
-        ASSERT_TRUE(finish(state::set_axis_name(*shared, 7, name, announcer)).has_value());
+        ASSERT_TRUE(run(state::set_axis_name(*shared, 7, name, announcer)).has_value());
         EXPECT_TRUE(eventually(
             [&] { return peek.one("SELECT name FROM axes WHERE axis_index = 7") == name; }));
     }
@@ -109,8 +111,8 @@ TEST_F(PersistedApp, EachListenedEventBecomesItsRequest) {
 
 TEST_F(PersistedApp, TheBacklogEmptiesOnlyOnceEveryHeardChangeIsWritten) {
     for (int i = 0; i < 40; ++i) {
-        ASSERT_TRUE(finish(state::set_axis_name(*shared, static_cast<std::size_t>(i % 8),
-                                                "name " + std::to_string(i), announcer))
+        ASSERT_TRUE(run(state::set_axis_name(*shared, static_cast<std::size_t>(i % 8),
+                                             "name " + std::to_string(i), announcer))
                         .has_value());
         // Deliveries that give no request are counted off too.
         ASSERT_TRUE(app.emit_json("axis-name-changed", {{"axis", "bad"}}));
@@ -149,21 +151,12 @@ TEST_F(PersistedApp, LiveValuesAreNeverWritten) {
 
 TEST_F(PersistedApp, DeliveriesAreHandledInEmissionOrderWhileTheQueueIsFull) {
     // Stall the worker so that the queue fills and deliveries pile up behind it.
-    std::promise<void> holding;
-    std::promise<void> release;
-    std::thread holder([&, released = release.get_future()] {
-        store.database.with_connection([&](platform::sql::Connection&) {
-            holding.set_value();
-            released.wait();
-        });
-    });
-    holding.get_future().wait();
+    HeldConnection held(store.database);
     constexpr int kEvents = 3 * kPersistenceQueueCapacity;
     for (int i = 1; i <= kEvents; ++i) {
         ASSERT_TRUE(app.emit_json("default-port-changed", {{"port", fmt::format("COM{}", i)}}));
     }
-    release.set_value();
-    holder.join();
+    held.release();
     settle();
     EXPECT_EQ(peek.one("SELECT value FROM app_config WHERE key = 'default_port'"),
               fmt::format("COM{}", kEvents));

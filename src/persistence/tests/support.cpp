@@ -46,4 +46,22 @@ std::string take_log_lines() {
     return fresh;
 }
 
+HeldConnection::HeldConnection(const Database& database) {
+    std::promise<void> holding;
+    holder_ = std::thread([&database, &holding, released = release_.get_future()] {
+        database.with_connection([&](platform::sql::Connection&) {
+            holding.set_value();
+            released.wait();
+        });
+    });
+    holding.get_future().wait();
+}
+
+void HeldConnection::release() {
+    if (holder_.joinable()) {
+        release_.set_value();
+        holder_.join();
+    }
+}
+
 }  // namespace scalvue::persistence::tests

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -17,9 +18,9 @@
 
 #include "persistence/database.hpp"
 #include "persistence/open_database.hpp"
-#include "platform/runtime/testing/eventually.hpp"
 #include "platform/sql/connection.hpp"
 #include "platform/sql/tests/temp_dir.hpp"
+#include "platform/testing/eventually.hpp"
 
 namespace scalvue::persistence::tests {
 
@@ -103,6 +104,22 @@ struct FreshStore {
             return connection.execute("PRAGMA synchronous = OFF");
         }));
     }
+};
+
+// Holds the store's connection on a thread of its own, so that the worker stalls inside its next
+// write; constructed once the connection is held, and lets go on release() or destruction.
+class HeldConnection {
+  public:
+    explicit HeldConnection(const Database& database);
+    ~HeldConnection() { release(); }
+    HeldConnection(const HeldConnection&) = delete;
+    HeldConnection& operator=(const HeldConnection&) = delete;
+
+    void release();
+
+  private:
+    std::promise<void> release_;
+    std::thread holder_;
 };
 
 // The lines the process-wide logger wrote since the last call. The logger is installed once per

@@ -8,4 +8,4 @@ scalvue_add_test(scalvue_persistence_tests
     tests/queries_test.cpp
     tests/worker_test.cpp
     tests/listeners_test.cpp
-  LIBS scalvue_persistence platform_shell_testing)
+  LIBS scalvue_persistence scalvue_test_support)

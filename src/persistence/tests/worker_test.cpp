@@ -188,15 +188,7 @@ TEST_F(WorkerTest, SurvivesFailingRequestsAndWritesInQueueOrder) {
 
 TEST_F(WorkerTest, FullQueueMakesTheSenderWaitUntilTheWorkerTakesOne) {
     // Stall the worker inside its first write by holding the connection.
-    std::promise<void> holding;
-    std::promise<void> release;
-    std::thread holder([&, released = release.get_future()] {
-        store.database.with_connection([&](platform::sql::Connection&) {
-            holding.set_value();
-            released.wait();
-        });
-    });
-    holding.get_future().wait();
+    HeldConnection held(store.database);
 
     auto [sender, receiver] =
         platform::runtime::make_channel<PersistenceMessage>(kPersistenceQueueCapacity);
@@ -216,15 +208,14 @@ TEST_F(WorkerTest, FullQueueMakesTheSenderWaitUntilTheWorkerTakesOne) {
             }
         });
 
-    // The worker holds the first request, the queue the next hundred; the last must wait.
+    // The worker holds the first request and the queue is full behind it; the last must wait.
     ASSERT_TRUE(eventually([&] { return sent == kRequests - 1; }));
     auto extra = sender.try_send(SaveDefaultPort{"extra"});
     ASSERT_FALSE(extra.has_value());
     EXPECT_TRUE(extra.error().is_full());
     EXPECT_EQ(sent, kRequests - 1);
 
-    release.set_value();
-    holder.join();
+    held.release();
     producer.wait();
     EXPECT_EQ(sent, kRequests);
     { auto closing = std::move(sender); }

@@ -1,9 +1,7 @@
 #include "startup/setup_app.hpp"
 
 #include "events/payloads.hpp"
-#include "platform/runtime/blocking_pool.hpp"
-#include "platform/runtime/worker_pool.hpp"
-#include "platform/shell/testing/fake_page_sink.hpp"
+#include "platform/testing/app_test.hpp"
 #include "startup/application_config.hpp"
 
 #include <gtest/gtest.h>
@@ -45,7 +43,7 @@ class FakeWindows final : public platform::shell::WindowLookup {
 // The setup over an app whose start-up ends on the fatal path, so that the test sees that the
 // start-up ran without opening any database. The start-up waits until the setup has returned, so
 // that its own lines never mix with the setup's.
-class SetupAppTest : public ::testing::Test {
+class SetupAppTest : public platform::testing::AppTest {
   protected:
     StartupOptions failing_startup() {
         StartupOptions startup;
@@ -69,10 +67,6 @@ class SetupAppTest : public ::testing::Test {
         return printed;
     }
 
-    platform::runtime::WorkerPool workers{2};
-    platform::runtime::BlockingPool blocking{1};
-    platform::shell::AppHandle app = platform::shell::AppHandle::create(
-        std::make_shared<platform::shell::testing::FakePageSink>(), workers.executor(), blocking);
     FakeWindows windows;
     std::promise<void> open_gate;
     std::shared_future<void> setup_returned = open_gate.get_future().share();

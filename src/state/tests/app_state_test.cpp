@@ -19,7 +19,7 @@ using orvex_hardware::corrections::AngleDegrees;
 using orvex_hardware::corrections::LengthMM;
 using orvex_hardware::corrections::LinearAxisConfiguration;
 using orvex_hardware::corrections::RatioCoefficient;
-using scalvue::testing::Event;
+using Event = platform::testing::FakePage::Event;
 
 const DevicePort kPortA = DevicePort::rilvane_v4("/dev/ttyUSB0", SerialBaudRate::B9600, "2.10");
 const char* const kPortAJson =
@@ -30,22 +30,7 @@ asio::awaitable<void> read_into(SharedAppState& state, std::promise<Axes>& seen)
     seen.set_value(co_await read_axes(state));
 }
 
-class AppStateOps : public scalvue::testing::StateFixture {
-  protected:
-    // Changes the axes directly, as a test set-up, under the write lock.
-    template <class Change>
-    void edit(Change change) {
-        auto guard = state.try_write();
-        ASSERT_TRUE(guard);
-        change(**guard);
-    }
-
-    AppState snapshot() {
-        auto guard = state.try_read();
-        EXPECT_TRUE(guard);
-        return **guard;
-    }
-};
+using AppStateOps = scalvue::testing::StateFixture;
 
 TEST_F(AppStateOps, PositionUpdateOverUnitsAndCorrections) {
     const LinearAxisConfiguration plain = LinearAxisConfiguration::default_configuration();
@@ -84,10 +69,10 @@ TEST_F(AppStateOps, PositionUpdateOverUnitsAndCorrections) {
             s.axes[3].linear_position = LengthMM{9.0};
             s.axes[3].angular_position = AngleDegrees{9.0};
         });
-        const std::size_t events_before = page_events().size();
-        finish(update_axis_position(state, 3, c.raw));
+        const std::size_t events_before = page->events().size();
+        run(update_axis_position(state, 3, c.raw));
 
-        const auto events = page_events();
+        const auto events = page->events();
         ASSERT_EQ(events.size(), events_before + 1);
         EXPECT_EQ(events.back(), (Event{"axis-position-changed", c.event}));
         const RealAxis axis = snapshot().axes[3];
@@ -101,23 +86,23 @@ TEST_F(AppStateOps, PositionUpdateOverUnitsAndCorrections) {
 
 TEST_F(AppStateOps, PositionOfAxisEightOrMoreIsIgnoredSilently) {
     const AppState before = snapshot();
-    finish(update_axis_position(state, 8, 0.5));
-    finish(update_axis_position(state, 1000, 0.5));
-    EXPECT_TRUE(page_events().empty());
+    run(update_axis_position(state, 8, 0.5));
+    run(update_axis_position(state, 1000, 0.5));
+    EXPECT_TRUE(page->events().empty());
     EXPECT_EQ(snapshot().axes, before.axes);
     EXPECT_EQ(scalvue::testing::take_log_lines(), "");
 }
 
 TEST_F(AppStateOps, SameReadingTwiceGivesTwoEvents) {
-    finish(update_axis_position(state, 0, 0.001));
-    finish(update_axis_position(state, 0, 0.001));
+    run(update_axis_position(state, 0, 0.001));
+    run(update_axis_position(state, 0, 0.001));
     const Event expected{"axis-position-changed", R"({"axis":0,"linear":1.0,"angular":null})"};
-    EXPECT_EQ(page_events(), (std::vector<Event>{expected, expected}));
+    EXPECT_EQ(page->events(), (std::vector<Event>{expected, expected}));
 }
 
 TEST_F(AppStateOps, ConnectingAnnouncesANewDefaultPortFirst) {
-    finish(set_connected_device(state, kPortA));
-    EXPECT_EQ(page_events(),
+    run(set_connected_device(state, kPortA));
+    EXPECT_EQ(page->events(),
               (std::vector<Event>{
                   {"default-port-changed", R"({"port":"/dev/ttyUSB0"})"},
                   {"connected-port-changed", std::string(R"({"port":)") + kPortAJson + "}"},
@@ -128,16 +113,17 @@ TEST_F(AppStateOps, ConnectingAnnouncesANewDefaultPortFirst) {
 
 TEST_F(AppStateOps, ConnectingToTheDefaultPortAnnouncesOnlyTheConnection) {
     edit([](AppState& s) { s.default_port = "/dev/ttyUSB0"; });
-    finish(set_connected_device(state, kPortA));
-    EXPECT_EQ(page_events(), (std::vector<Event>{{"connected-port-changed",
-                                                  std::string(R"({"port":)") + kPortAJson + "}"}}));
+    run(set_connected_device(state, kPortA));
+    EXPECT_EQ(page->events(),
+              (std::vector<Event>{
+                  {"connected-port-changed", std::string(R"({"port":)") + kPortAJson + "}"}}));
 }
 
 TEST_F(AppStateOps, PortNamesAreComparedByteForByte) {
     edit([](AppState& s) { s.default_port = "/DEV/TTYUSB0"; });
     const DevicePort other = DevicePort::daskel_v3("/dev/ttyUSB0", SerialBaudRate::B19200, "3");
-    finish(set_connected_device(state, other));
-    const auto events = page_events();
+    run(set_connected_device(state, other));
+    const auto events = page->events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], (Event{"default-port-changed", R"({"port":"/dev/ttyUSB0"})"}));
     EXPECT_EQ(events[1].name, "connected-port-changed");
@@ -145,26 +131,26 @@ TEST_F(AppStateOps, PortNamesAreComparedByteForByte) {
 }
 
 TEST_F(AppStateOps, DisconnectClearsReadingsAndStatusesAndKeepsTheDefaultPort) {
-    finish(set_connected_device(state, kPortA));
+    run(set_connected_device(state, kPortA));
     for (std::size_t axis = 0; axis < kAxisCount; ++axis) {
-        finish(update_axis_position(state, axis, 0.01 * static_cast<double>(axis)));
-        ASSERT_TRUE(finish(update_axis_status(state, axis, AxisStatus::Connected{true})));
+        run(update_axis_position(state, axis, 0.01 * static_cast<double>(axis)));
+        ASSERT_TRUE(run(update_axis_status(state, axis, AxisStatus::Connected{true})));
     }
     edit([](AppState& s) {
         s.axes[5].name = "Spindle";
         s.axes[5].units = Units::Degrees;
     });
     const AppState connected = snapshot();
-    const auto events_before = page_events().size();
+    const auto events_before = page->events().size();
 
-    finish(unset_connected_device(state));
+    run(unset_connected_device(state));
 
     std::vector<Event> expected{{"connected-port-changed", R"({"port":null})"}};
     for (int axis = 0; axis < 8; ++axis) {
         expected.push_back({"axis-status-changed", "{\"axis\":" + std::to_string(axis) +
                                                        ",\"status\":{\"type\":\"none\"}}"});
     }
-    const auto events = page_events();
+    const auto events = page->events();
     EXPECT_EQ(std::vector<Event>(events.begin() + static_cast<std::ptrdiff_t>(events_before),
                                  events.end()),
               expected);
@@ -183,10 +169,10 @@ TEST_F(AppStateOps, DisconnectClearsReadingsAndStatusesAndKeepsTheDefaultPort) {
 }
 
 TEST_F(AppStateOps, DisconnectWhenNothingIsConnectedStillAnnouncesNineEvents) {
-    finish(unset_connected_device(state));
-    finish(handle_device_connection_error(
+    run(unset_connected_device(state));
+    run(handle_device_connection_error(
         state, orvex_hardware::DeviceNotTarvimoxDevice{"COM4", SerialBaudRate::B115200}));
-    const auto events = page_events();
+    const auto events = page->events();
     ASSERT_EQ(events.size(), 18u);
     EXPECT_EQ(events[0], (Event{"connected-port-changed", R"({"port":null})"}));
     EXPECT_EQ(events[9], (Event{"connected-port-changed", R"({"port":null})"}));
@@ -196,23 +182,23 @@ TEST_F(AppStateOps, DisconnectWhenNothingIsConnectedStillAnnouncesNineEvents) {
 
 TEST_F(AppStateOps, StatusUpdatesEmitEveryTimeAndRefuseAxisEight) {
     const AxisStatus detailed = AxisStatus::Detailed{true, false, true};
-    EXPECT_TRUE(finish(update_axis_status(state, 2, detailed)));
-    EXPECT_TRUE(finish(update_axis_status(state, 2, detailed)));
-    const auto refused = finish(update_axis_status(state, 8, AxisStatus::Connected{true}));
+    EXPECT_TRUE(run(update_axis_status(state, 2, detailed)));
+    EXPECT_TRUE(run(update_axis_status(state, 2, detailed)));
+    const auto refused = run(update_axis_status(state, 8, AxisStatus::Connected{true}));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Axis index must be between 0 and 7");
 
     const Event expected{"axis-status-changed",
                          R"({"axis":2,"status":{"type":"detailed","connected":true,)"
                          R"("faulted":false,"low_battery":true}})"};
-    EXPECT_EQ(page_events(), (std::vector<Event>{expected, expected}));
+    EXPECT_EQ(page->events(), (std::vector<Event>{expected, expected}));
     EXPECT_EQ(snapshot().axes[2].status, detailed);
 }
 
 TEST_F(AppStateOps, FailedStatusEmitReturnsTheTextAndKeepsTheStatus) {
     page->fail_with("page is gone");
     ::testing::internal::CaptureStderr();
-    const auto result = finish(update_axis_status(state, 4, AxisStatus::Connected{true}));
+    const auto result = run(update_axis_status(state, 4, AxisStatus::Connected{true}));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "page is gone");
@@ -222,8 +208,8 @@ TEST_F(AppStateOps, FailedStatusEmitReturnsTheTextAndKeepsTheStatus) {
 TEST_F(AppStateOps, FailedHardwareEmitsArePrintedAndTheChangesStay) {
     page->fail_with("page is gone");
     ::testing::internal::CaptureStderr();
-    finish(update_axis_position(state, 1, 0.002));
-    finish(set_connected_device(state, kPortA));
+    run(update_axis_position(state, 1, 0.002));
+    run(set_connected_device(state, kPortA));
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed,
               "Failed to emit AxisPositionChanged event: page is gone\n"
@@ -236,10 +222,10 @@ TEST_F(AppStateOps, FailedHardwareEmitsArePrintedAndTheChangesStay) {
     EXPECT_EQ(after.connected_port, kPortA);
 
     ::testing::internal::CaptureStderr();
-    finish(unset_connected_device(state));
+    run(unset_connected_device(state));
     const std::string disconnect = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(disconnect.rfind("Failed to emit ConnectedPortChanged event: page is gone\n", 0), 0u);
-    // All nine were attempted although each failed.
+    // Every one was attempted although each failed.
     EXPECT_EQ(std::count(disconnect.begin(), disconnect.end(), '\n'), 9);
     EXPECT_EQ(snapshot().connected_port, std::nullopt);
 }
@@ -249,14 +235,14 @@ TEST_F(AppStateOps, HardwareSideEmitsHappenUnderTheWriteLock) {
     for (const char* event : {"default-port-changed", "connected-port-changed",
                               "axis-position-changed", "axis-status-changed"}) {
         app.listen(event, [&](const std::string&) {
-            // Listeners run on the emitting thread; the test body is waiting in finish().
+            // Listeners run on the emitting thread; the test body is waiting in run().
             lock_free_during_emit.push_back(state.try_read().has_value());
         });
     }
-    finish(set_connected_device(state, kPortA));
-    finish(update_axis_position(state, 0, 0.1));
-    ASSERT_TRUE(finish(update_axis_status(state, 0, AxisStatus::Connected{true})));
-    finish(unset_connected_device(state));
+    run(set_connected_device(state, kPortA));
+    run(update_axis_position(state, 0, 0.1));
+    ASSERT_TRUE(run(update_axis_status(state, 0, AxisStatus::Connected{true})));
+    run(unset_connected_device(state));
     EXPECT_EQ(lock_free_during_emit, std::vector<bool>(13, false));
 }
 
@@ -269,17 +255,17 @@ TEST_F(AppStateOps, ListenerThatSchedulesAReadDoesNotDeadlock) {
         // Only posts: the read waits until the emitting operation has released the lock.
         app.spawn_task(read_into(state, seen));
     });
-    finish(update_axis_position(state, 6, 0.25));
+    run(update_axis_position(state, 6, 0.25));
     auto future = seen.get_future();
-    ASSERT_EQ(future.wait_for(kDeadlockGuard), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(platform::testing::kEventuallyGuard), std::future_status::ready);
     const Axes axes = future.get();
     EXPECT_EQ(axes[6].last_raw_position, 0.25);
     EXPECT_EQ(axes[6].linear_position, LengthMM{0.25});
 }
 
 TEST_F(AppStateOps, ReadAxesCopiesEverythingIncludingTheRawReading) {
-    finish(update_axis_position(state, 2, 0.3));
-    const Axes axes = finish(read_axes(state));
+    run(update_axis_position(state, 2, 0.3));
+    const Axes axes = run(read_axes(state));
     EXPECT_EQ(axes, snapshot().axes);
     EXPECT_EQ(axes[2].last_raw_position, 0.3);
 }
@@ -292,7 +278,7 @@ TEST_F(AppStateOps, DeviceErrorIsOnlyAWarning) {
               std::string(scalvue::testing::kLogTime) +
                   "  WARN handle_device_error{error=SerialParseError(\"Invalid axis index\")}: "
                   "handle_device_error called: SerialParseError(\"Invalid axis index\")\n");
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
     EXPECT_EQ(snapshot().axes, before.axes);
 }
 

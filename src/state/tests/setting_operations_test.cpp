@@ -15,32 +15,18 @@ using orvex_hardware::corrections::AngleDegrees;
 using orvex_hardware::corrections::LengthMM;
 using orvex_hardware::corrections::LinearAxisConfiguration;
 using orvex_hardware::corrections::RatioCoefficient;
-using scalvue::testing::Event;
+using Event = platform::testing::FakePage::Event;
 
-class SettingOps : public scalvue::testing::StateFixture {
-  protected:
-    template <class Change>
-    void edit(Change change) {
-        auto guard = state.try_write();
-        ASSERT_TRUE(guard);
-        change(**guard);
-    }
-
-    AppState snapshot() {
-        auto guard = state.try_read();
-        EXPECT_TRUE(guard);
-        return **guard;
-    }
-};
+using SettingOps = scalvue::testing::StateFixture;
 
 TEST_F(SettingOps, NameIsStoredThenAnnouncedAfterTheRelease) {
     std::vector<bool> lock_free_during_emit;
     app.listen("axis-name-changed", [&](const std::string&) {
         lock_free_during_emit.push_back(state.try_read().has_value());
     });
-    EXPECT_TRUE(finish(set_axis_name(state, 7, "Z", announcer)));
-    EXPECT_TRUE(finish(set_axis_name(state, 7, "", announcer)));
-    EXPECT_EQ(page_events(),
+    EXPECT_TRUE(run(set_axis_name(state, 7, "Z", announcer)));
+    EXPECT_TRUE(run(set_axis_name(state, 7, "", announcer)));
+    EXPECT_EQ(page->events(),
               (std::vector<Event>{{"axis-name-changed", R"({"axis":7,"name":"Z"})"},
                                   {"axis-name-changed", R"({"axis":7,"name":""})"}}));
     EXPECT_EQ(snapshot().axes[7].name, "");
@@ -52,24 +38,24 @@ TEST_F(SettingOps, AxisEightIsRefusedAtOnceEvenWhileTheLockIsHeld) {
     auto writer = state.try_write();
     ASSERT_TRUE(writer);
     const auto refusals = {
-        finish(set_axis_name(state, 8, "X", announcer)),
-        finish(set_axis_units(state, 8, Units::Inches, announcer)),
-        finish(set_axis_precision(state, 9, Precision::OneDp, announcer)),
-        finish(set_axis_fractional_mode(state, 100, FractionalMode::Sixteenths, announcer)),
-        finish(set_axis_linear_config(state, 8, LinearAxisConfiguration::default_configuration(),
-                                      announcer)),
-        finish(set_axis_axial_config(state, 8, LinearAxisConfiguration::default_configuration(),
-                                     announcer)),
+        run(set_axis_name(state, 8, "X", announcer)),
+        run(set_axis_units(state, 8, Units::Inches, announcer)),
+        run(set_axis_precision(state, 9, Precision::OneDp, announcer)),
+        run(set_axis_fractional_mode(state, 100, FractionalMode::Sixteenths, announcer)),
+        run(set_axis_linear_config(state, 8, LinearAxisConfiguration::default_configuration(),
+                                   announcer)),
+        run(set_axis_axial_config(state, 8, LinearAxisConfiguration::default_configuration(),
+                                  announcer)),
     };
     for (const auto& refusal : refusals) {
         ASSERT_FALSE(refusal);
         EXPECT_EQ(refusal.error(), "Axis index must be between 0 and 7");
     }
-    const auto datum = finish(datum_axis_from_raw_position(state, 8));
+    const auto datum = run(datum_axis_from_raw_position(state, 8));
     ASSERT_FALSE(datum);
     EXPECT_EQ(datum.error(), "Axis index must be between 0 and 7");
     writer.reset();
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
     EXPECT_EQ(snapshot().axes, default_axes());
 }
 
@@ -107,9 +93,9 @@ TEST_F(SettingOps, UnitsLowerThreeDecimalsExceptForInches) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.events.front().json);
         edit([&](AppState& s) { s.axes[1].precision = c.before; });
-        const auto before = page_events().size();
-        EXPECT_TRUE(finish(set_axis_units(state, 1, c.units, announcer)));
-        const auto events = page_events();
+        const auto before = page->events().size();
+        EXPECT_TRUE(run(set_axis_units(state, 1, c.units, announcer)));
+        const auto events = page->events();
         EXPECT_EQ(
             std::vector<Event>(events.begin() + static_cast<std::ptrdiff_t>(before), events.end()),
             c.events);
@@ -120,13 +106,13 @@ TEST_F(SettingOps, UnitsLowerThreeDecimalsExceptForInches) {
 
 TEST_F(SettingOps, FailedEmitIsTheResultAndTheChangeStays) {
     page->fail_with("page is gone");
-    const auto units = finish(set_axis_units(state, 0, Units::Millimeters, announcer));
+    const auto units = run(set_axis_units(state, 0, Units::Millimeters, announcer));
     ASSERT_FALSE(units);
     EXPECT_EQ(units.error(), "page is gone");
     EXPECT_EQ(snapshot().axes[0].units, Units::Millimeters);
     EXPECT_EQ(snapshot().axes[0].precision, Precision::TwoDp);
 
-    const auto name = finish(set_axis_name(state, 0, "kept", announcer));
+    const auto name = run(set_axis_name(state, 0, "kept", announcer));
     ASSERT_FALSE(name);
     EXPECT_EQ(name.error(), "page is gone");
     EXPECT_EQ(snapshot().axes[0].name, "kept");
@@ -136,12 +122,11 @@ TEST_F(SettingOps, PrecisionModeAndConfigsAreStoredAsGiven) {
     const LinearAxisConfiguration offset_1_5{LengthMM{0.0015}, LengthMM{0.0}, RatioCoefficient{1.0},
                                              std::nullopt};
     edit([](AppState& s) { s.axes[2].linear_position = LengthMM{0.5}; });
-    EXPECT_TRUE(finish(set_axis_precision(state, 2, Precision::ThreeDp, announcer)));
-    EXPECT_TRUE(
-        finish(set_axis_fractional_mode(state, 2, FractionalMode::SixtyFourths, announcer)));
-    EXPECT_TRUE(finish(set_axis_linear_config(state, 2, offset_1_5, announcer)));
-    EXPECT_TRUE(finish(set_axis_axial_config(state, 2, offset_1_5, announcer)));
-    EXPECT_EQ(page_events(),
+    EXPECT_TRUE(run(set_axis_precision(state, 2, Precision::ThreeDp, announcer)));
+    EXPECT_TRUE(run(set_axis_fractional_mode(state, 2, FractionalMode::SixtyFourths, announcer)));
+    EXPECT_TRUE(run(set_axis_linear_config(state, 2, offset_1_5, announcer)));
+    EXPECT_TRUE(run(set_axis_axial_config(state, 2, offset_1_5, announcer)));
+    EXPECT_EQ(page->events(),
               (std::vector<Event>{
                   {"axis-precision-changed", R"({"axis":2,"precision":"3dp"})"},
                   {"axis-fractional-mode-changed", R"({"axis":2,"fractional_mode":"64ths"})"},
@@ -160,15 +145,15 @@ TEST_F(SettingOps, PrecisionModeAndConfigsAreStoredAsGiven) {
 }
 
 TEST_F(SettingOps, DatumNeedsAReading) {
-    const auto datum = finish(datum_axis_from_raw_position(state, 0));
+    const auto datum = run(datum_axis_from_raw_position(state, 0));
     ASSERT_FALSE(datum);
     EXPECT_EQ(datum.error(), "No position data available for this axis");
     EXPECT_EQ(snapshot().axes, default_axes());
 }
 
 TEST_F(SettingOps, DatumOfALinearAxisReadsTheDatumPreset) {
-    finish(update_axis_position(state, 0, 0.123));
-    const auto datum = finish(datum_axis_from_raw_position(state, 0));
+    run(update_axis_position(state, 0, 0.123));
+    const auto datum = run(datum_axis_from_raw_position(state, 0));
     ASSERT_TRUE(datum);
     EXPECT_FALSE(datum->axial);
     EXPECT_EQ(datum->config.offset, LengthMM{-0.123});
@@ -186,7 +171,7 @@ TEST_F(SettingOps, DatumOfAnAxisInDegrees) {
         s.axes[1].last_raw_position = 0.04;
         s.axes[1].linear_position = LengthMM{0.04};
     });
-    const auto gauge = finish(datum_axis_from_raw_position(state, 1));
+    const auto gauge = run(datum_axis_from_raw_position(state, 1));
     ASSERT_TRUE(gauge);
     EXPECT_TRUE(gauge->axial);
     EXPECT_EQ(gauge->angular_position, AngleDegrees{std::numbers::pi / 2});
@@ -201,31 +186,31 @@ TEST_F(SettingOps, DatumOfAnAxisInDegrees) {
         s.axes[2].last_raw_position = 0.04;
         s.axes[2].angular_position = AngleDegrees{1.0};
     });
-    const auto plain = finish(datum_axis_from_raw_position(state, 2));
+    const auto plain = run(datum_axis_from_raw_position(state, 2));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->angular_position, std::nullopt);
     EXPECT_EQ(snapshot().axes[2].angular_position, std::nullopt);
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
 }
 
 TEST_F(SettingOps, NumberOfAxesShownIsClampedAndRead) {
     const std::pair<std::uint8_t, std::uint8_t> cases[] = {{0, 1}, {1, 1}, {3, 3},
                                                            {8, 8}, {9, 8}, {255, 8}};
     for (const auto& [requested, stored] : cases) {
-        EXPECT_EQ(finish(set_number_axes_shown(state, requested)), stored);
-        EXPECT_EQ(finish(read_number_axes_shown(state)), stored);
+        EXPECT_EQ(run(set_number_axes_shown(state, requested)), stored);
+        EXPECT_EQ(run(read_number_axes_shown(state)), stored);
     }
-    EXPECT_TRUE(page_events().empty());
+    EXPECT_TRUE(page->events().empty());
 }
 
 TEST_F(SettingOps, PortGetters) {
-    EXPECT_EQ(finish(read_default_port(state)), std::nullopt);
-    EXPECT_EQ(finish(read_connected_port(state)), std::nullopt);
+    EXPECT_EQ(run(read_default_port(state)), std::nullopt);
+    EXPECT_EQ(run(read_connected_port(state)), std::nullopt);
     const auto port =
         orvex_hardware::DevicePort::daskel_v3("COM7", orvex_hardware::SerialBaudRate::B2400, "1.0");
-    finish(set_connected_device(state, port));
-    EXPECT_EQ(finish(read_default_port(state)), "COM7");
-    EXPECT_EQ(finish(read_connected_port(state)), port);
+    run(set_connected_device(state, port));
+    EXPECT_EQ(run(read_default_port(state)), "COM7");
+    EXPECT_EQ(run(read_connected_port(state)), port);
 }
 
 }  // namespace

@@ -6,4 +6,4 @@ scalvue_add_test(scalvue_state_tests
     tests/state_fixture.cpp
     tests/app_state_test.cpp
     tests/setting_operations_test.cpp
-  LIBS scalvue_state scalvue_events platform_shell_testing)
+  LIBS scalvue_state scalvue_events scalvue_test_support)

@@ -20,7 +20,7 @@ using hardware::testing::ScanResult;
 using orvex_hardware::DevicePort;
 using orvex_hardware::SerialBaudRate;
 using platform::shell::MessageChannel;
-using scalvue::testing::eventually;
+using platform::testing::eventually;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 

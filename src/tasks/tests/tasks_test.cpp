@@ -1,7 +1,7 @@
 #include "tasks/tasks.hpp"
 
-#include "hardware/tests/support/run_sync.hpp"
 #include "platform/runtime/worker_pool.hpp"
+#include "platform/testing/run_sync.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace scalvue::tasks {
 namespace {
 
 using platform::runtime::StopFlag;
-using scalvue::testing::run_sync;
+using platform::testing::run_sync;
 
 class TasksTest : public ::testing::Test {
   protected:

@@ -1,6 +1,6 @@
 #pragma once
 
-// The three device families as the end-to-end tests simulate them: what each answers to its
+// The device families as the end-to-end tests simulate them: what each answers to its
 // opening, how its lines end, and at which single rate it talks.
 
 #include "support/pty_simulator.hpp"
