@@ -91,12 +91,12 @@ enum class Kind { Positions, Replies, Noise };
 template <class Device>
 std::vector<std::string> lines_of(Kind kind, const Family& family) {
     std::vector<std::string> lines;
-    constexpr bool multiplexer = std::is_same_v<Device, devices::daskel_v3::DaskelV3Device>;
+    constexpr bool kMultiplexer = std::is_same_v<Device, devices::daskel_v3::DaskelV3Device>;
     switch (kind) {
         case Kind::Positions:
             for (int i = 0; i < 64; ++i) {
-                const int axis = multiplexer ? i % 3 + 1 : i % 8 + 1;
-                lines.push_back(multiplexer
+                const int axis = kMultiplexer ? i % 3 + 1 : i % 8 + 1;
+                lines.push_back(kMultiplexer
                                     ? fmt::format("{}.{:03}\t{}", i, i * 7 % 1000, axis)
                                     : fmt::format("-{}.{:03}\tMM\t{}", i, i * 7 % 1000, axis));
             }

@@ -30,7 +30,7 @@ BENCHMARK(uncontended_write);
 
 void write_handoff_between_tasks(benchmark::State& state) {
     const auto tasks = static_cast<int>(state.range(0));
-    constexpr int rounds = 1000;
+    constexpr int kRounds = 1000;
     for (auto _ : state) {
         platform::runtime::WorkerPool pool(4);
         RwLock<long> lock(0);
@@ -38,7 +38,7 @@ void write_handoff_between_tasks(benchmark::State& state) {
         for (int t = 0; t < tasks; ++t) {
             handles.push_back(
                 platform::runtime::spawn(pool.executor(), [&]() -> asio::awaitable<void> {
-                    for (int i = 0; i < rounds; ++i) {
+                    for (int i = 0; i < kRounds; ++i) {
                         auto guard = co_await lock.write();
                         ++*guard;
                     }
@@ -47,13 +47,13 @@ void write_handoff_between_tasks(benchmark::State& state) {
         for (auto& handle : handles)
             handle.wait();
     }
-    state.SetItemsProcessed(state.iterations() * tasks * rounds);
+    state.SetItemsProcessed(state.iterations() * tasks * kRounds);
 }
 BENCHMARK(write_handoff_between_tasks)->Arg(2)->Arg(16)->UseRealTime();
 
 void channel_throughput(benchmark::State& state) {
     const auto capacity = static_cast<std::size_t>(state.range(0));
-    constexpr int items = 100000;
+    constexpr int kItems = 100000;
     for (auto _ : state) {
         platform::runtime::WorkerPool pool(4);
         auto [sender, receiver] = platform::runtime::make_channel<int>(capacity);
@@ -66,12 +66,12 @@ void channel_throughput(benchmark::State& state) {
             });
         platform::runtime::spawn(pool.executor(),
                                  [out = std::move(sender)]() mutable -> asio::awaitable<void> {
-                                     for (int i = 0; i < items; ++i)
+                                     for (int i = 0; i < kItems; ++i)
                                          (void)co_await out.send(i);
                                  });
         consumer.wait();
     }
-    state.SetItemsProcessed(state.iterations() * items);
+    state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(channel_throughput)->Arg(16)->Arg(100)->UseRealTime();
 

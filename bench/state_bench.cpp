@@ -11,10 +11,10 @@
 #include "state/decoders.hpp"
 #include "state/json_forms.hpp"
 
+#include <benchmark/benchmark.h>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
-#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -50,9 +50,9 @@ void update_axis_position(benchmark::State& bench) {
     auto page = std::make_shared<CountingPage>();
     auto app = platform::shell::AppHandle::create(page, context.get_executor(), blocking);
     app.mount_events(events::change_event_table());
-    state::SharedAppState shared(
-        state::AppState{state::default_axes(), events::announce_through(app.emitter()), std::nullopt,
-                        std::nullopt, 8});
+    state::SharedAppState shared(state::AppState{state::default_axes(),
+                                                 events::announce_through(app.emitter()),
+                                                 std::nullopt, std::nullopt, 8});
     std::size_t round = 0;
     for (auto _ : bench) {
         asio::co_spawn(
@@ -83,12 +83,13 @@ BENCHMARK(update_axis_position)->UseRealTime();
 void decode_linear_config_argument(benchmark::State& bench) {
     const auto config = state::default_axes()[0].linear_config;
     const std::string text =
-        nlohmann::ordered_json{{"axisIndex", 3}, {"linearConfig", state::linear_config_to_json(config)}}
+        nlohmann::ordered_json{{"axisIndex", 3},
+                               {"linearConfig", state::linear_config_to_json(config)}}
             .dump();
     for (auto _ : bench) {
         const auto payload = nlohmann::json::parse(text);
-        auto decoded = state::deserialize_linear_config_argument(payload, "update_axis_linear_config",
-                                                                 "linearConfig");
+        auto decoded = state::deserialize_linear_config_argument(
+            payload, "update_axis_linear_config", "linearConfig");
         if (!decoded) {
             bench.SkipWithError("the argument did not decode");
             return;

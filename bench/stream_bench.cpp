@@ -19,8 +19,8 @@
 namespace {
 
 using scalvue::bench::Clock;
-using scalvue::bench::StreamRig;
 using scalvue::bench::Streamer;
+using scalvue::bench::StreamRig;
 
 constexpr std::uint32_t kFastBaud = 115200;
 constexpr std::uint32_t kSlowBaud = 9600;
@@ -71,8 +71,9 @@ int sweep(double seconds) {
     const std::vector<Case> cases{{kFastBaud, 10},  {kFastBaud, 50},  {kFastBaud, 100},
                                   {kFastBaud, 400}, {kFastBaud, 800}, {kSlowBaud, 40},
                                   {kSlowBaud, 60}};
-    std::printf("| baud | lines/s asked | lines/s sent | lines sent | events | lost | "
-                "p50 ms | p99 ms | max ms | largest backlog (lines) |\n");
+    std::printf(
+        "| baud | lines/s asked | lines/s sent | lines sent | events | lost | "
+        "p50 ms | p99 ms | max ms | largest backlog (lines) |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Case& c : cases) {
         StreamRig rig(c.baud);
@@ -116,8 +117,9 @@ int sweep(double seconds) {
 }
 
 int connect_while_streaming() {
-    std::printf("| lines/s already streaming | open | time to the connection event (or the failure) ms | "
-                "position events in the next second |\n");
+    std::printf(
+        "| lines/s already streaming | open | time to the connection event (or the failure) ms | "
+        "position events in the next second |\n");
     std::printf("|---:|---|---:|---:|\n");
     for (const double rate : {0.0, 50.0, 100.0, 400.0, 800.0}) {
         StreamRig rig(kFastBaud);
@@ -182,8 +184,9 @@ int cpu(double seconds) {
                     100.0 * milliseconds(process_used) / milliseconds(elapsed));
         std::fflush(stdout);
     };
-    std::printf("| state | hardware thread (of one core) | whole process incl. simulated "
-                "device (of one core) |\n");
+    std::printf(
+        "| state | hardware thread (of one core) | whole process incl. simulated "
+        "device (of one core) |\n");
     std::printf("|---|---:|---:|\n");
     measure("connected, idle", 0);
     measure("streaming 800 lines/s", 800);
@@ -233,7 +236,8 @@ int main(int argc, char** argv) {
     if (mode == "rss") {
         return rss(amount > 0 ? amount : 10.0);
     }
-    std::fprintf(stderr, "usage: stream_bench sweep [seconds] | connect | cpu [seconds] | "
-                         "rss [minutes]\n");
+    std::fprintf(stderr,
+                 "usage: stream_bench sweep [seconds] | connect | cpu [seconds] | "
+                 "rss [minutes]\n");
     return 2;
 }

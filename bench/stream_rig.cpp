@@ -5,14 +5,14 @@
 #include "support/fake_serial.hpp"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 #include <sys/prctl.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 namespace scalvue::bench {
@@ -32,7 +32,7 @@ orvex_hardware::testing::PtyScript receiver_script(std::uint32_t baud) {
 }
 
 startup::StartupOptions options_for(const std::string& port_name,
-                                const std::filesystem::path& data_home) {
+                                    const std::filesystem::path& data_home) {
     startup::StartupOptions options;
     options.data_directory = [data_home] {
         return platform::Result<std::filesystem::path, std::string>(data_home);
@@ -156,9 +156,8 @@ std::optional<Clock::duration> StreamRig::connect() {
 Streamer::Streamer(orvex_hardware::testing::PtySimulator& device, double lines_per_second,
                    std::size_t count, const ArrivalLog& arrivals) {
     line_ends_.reserve(count);
-    thread_ = std::thread([&, lines_per_second, count] {
-        run(device, lines_per_second, count, arrivals);
-    });
+    thread_ = std::thread(
+        [&, lines_per_second, count] { run(device, lines_per_second, count, arrivals); });
 }
 
 Streamer::~Streamer() {

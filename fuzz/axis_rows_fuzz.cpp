@@ -81,7 +81,8 @@ Value any_value(FuzzedDataProvider& input) {
         case 2:
             return any_double(input);
         case 3: {
-            const auto bytes = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange(0, 16));
+            const auto bytes =
+                input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange(0, 16));
             return platform::sql::Blob(bytes.begin(), bytes.end());
         }
         case 4:
@@ -122,8 +123,8 @@ void tampered_database(FuzzedDataProvider& input) {
     }
     (void)load_default_port(*connection);
     (void)load_axes(*connection);
-    if (auto shown = load_number_axes_shown(*connection); shown && *shown &&
-                                                          (**shown < 1 || **shown > 8)) {
+    if (auto shown = load_number_axes_shown(*connection);
+        shown && *shown && (**shown < 1 || **shown > 8)) {
         std::abort();
     }
     const StoredSettings settings = load_settings(Database(std::move(*connection)));

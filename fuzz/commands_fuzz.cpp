@@ -14,8 +14,8 @@
 #include "state/app_state.hpp"
 #include "tasks/tasks.hpp"
 
-#include <asio/io_context.hpp>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         auto app = platform::shell::AppHandle::create(page, context.get_executor(), blocking);
         app.mount_events(events::change_event_table());
-        app.manage(std::make_shared<state::SharedAppState>(state::AppState{
-            state::default_axes(), events::announce_through(app.emitter()), std::nullopt,
-            std::nullopt, 3}));
+        app.manage(std::make_shared<state::SharedAppState>(
+            state::AppState{state::default_axes(), events::announce_through(app.emitter()),
+                            std::nullopt, std::nullopt, 3}));
         auto hardware = hardware::testing::detached_hardware(std::make_shared<NoDevices>(),
                                                              blocking, context.get_executor());
         app.manage(hardware.state);

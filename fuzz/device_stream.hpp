@@ -48,7 +48,8 @@ inline void check_poll(const auto& polled, std::uint8_t axes) {
     if (!polled) {
         return;
     }
-    if (const auto* position = std::get_if<orvex_hardware::devices::shared_messages::Position>(&*polled)) {
+    if (const auto* position =
+            std::get_if<orvex_hardware::devices::shared_messages::Position>(&*polled)) {
         if (position->axis_index >= axes) {
             std::abort();
         }

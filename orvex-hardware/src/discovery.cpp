@@ -19,9 +19,9 @@ struct DeviceProbe {
 };
 
 constexpr std::array<DeviceProbe, 3> DEVICE_PROBES{{
-    {LF, MULTIPLEXER_BANNER, &DevicePort::daskel_v3},
-    {CR, RF_RECEIVER_BANNER, &DevicePort::rilvane_v3},
-    {LF, RF_RECEIVER_BANNER, &DevicePort::rilvane_v4},
+    {kLf, kMultiplexerBanner, &DevicePort::daskel_v3},
+    {kCr, kRfReceiverBanner, &DevicePort::rilvane_v3},
+    {kLf, kRfReceiverBanner, &DevicePort::rilvane_v4},
 }};
 
 std::optional<DevicePort> probe(platform::serial::Port& port, const std::string& name,

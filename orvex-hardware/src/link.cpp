@@ -32,7 +32,7 @@ platform::Result<void, SerialError> drain(platform::serial::Port& port) {
 void ReceiveBuffer::append(std::string_view more) {
     while (!more.empty()) {
         if (discarding_) {
-            const std::size_t end = more.find_first_of(ANY_LINE_END);
+            const std::size_t end = more.find_first_of(kAnyLineEnd);
             if (end == std::string_view::npos) {
                 return;
             }
@@ -47,7 +47,7 @@ void ReceiveBuffer::append(std::string_view more) {
         // A drop that ends at a line end cuts no line; the bytes after it start a fresh one.
         const std::string_view dropped = more.size() > kReceiveBufferLimit ? more : bytes();
         discarding_ =
-            !dropped.empty() && ANY_LINE_END.find(dropped.back()) == std::string_view::npos;
+            !dropped.empty() && kAnyLineEnd.find(dropped.back()) == std::string_view::npos;
         data_.clear();
         if (more.size() > kReceiveBufferLimit) {
             return;
@@ -114,7 +114,7 @@ platform::Result<void, SerialError> read_reply(platform::serial::Port& port, Rec
 }
 
 SerialError query_timeout() {
-    return IoError{IoErrorKind::TimedOut, std::string(QUERY_TIMEOUT_MESSAGE)};
+    return IoError{IoErrorKind::TimedOut, std::string(kQueryTimeoutMessage)};
 }
 
 std::chrono::steady_clock::time_point steady_now() {
@@ -129,7 +129,7 @@ platform::Result<std::string, SerialError> query_firmware_version(platform::seri
                                                                   std::string_view banner) {
     // Whatever was received before the question cannot be its answer: it is read until the data
     // pauses, not only up to a complete line, and thrown away.
-    (void)read_available(port, buffer, UNTIL_QUIET);
+    (void)read_available(port, buffer, kUntilQuiet);
     buffer.clear();
 
     const char end = static_cast<char>(terminator);

@@ -107,9 +107,9 @@ TEST(Discovery, ProbesInFamilyOrderAndStopsAtTheFirstAnswer) {
     const auto writes = receiver->writes();
     // At 9600: the LF multiplexer probe, then the CR probe that answers; the LF receiver probe
     // never runs there. Other rates run all three probes.
-    const std::vector<std::string> at_9600 = {"\n", "\n", "v\n", "\r", "\r", "v\r"};
-    ASSERT_GE(writes.size(), at_9600.size());
-    EXPECT_EQ(std::vector<std::string>(writes.begin(), writes.begin() + 6), at_9600);
+    const std::vector<std::string> kAt9600 = {"\n", "\n", "v\n", "\r", "\r", "v\r"};
+    ASSERT_GE(writes.size(), kAt9600.size());
+    EXPECT_EQ(std::vector<std::string>(writes.begin(), writes.begin() + 6), kAt9600);
     EXPECT_EQ(writes.size(), 6u + 6u * 9u);
 }
 

@@ -140,18 +140,18 @@ TEST(ConnectionError, DebugAndDisplayForms) {
 }
 
 TEST(ConnectionError, FromFailedQueries) {
-    const std::string port = "COM4";
+    const std::string kPort = "COM4";
     // Only running out of passes means "no device of ours"; any other failure is a fault.
-    EXPECT_EQ(firmware_query_failure(port, SerialBaudRate::B115200, query_timeout()),
+    EXPECT_EQ(firmware_query_failure(kPort, SerialBaudRate::B115200, query_timeout()),
               ConnectionError(DeviceNotTarvimoxDevice{"COM4", SerialBaudRate::B115200}));
     EXPECT_EQ(
-        firmware_query_failure(port, SerialBaudRate::B9600, vanished()),
+        firmware_query_failure(kPort, SerialBaudRate::B9600, vanished()),
         ConnectionError(SerialPortCommunicationFailed{"COM4", SerialBaudRate::B9600, vanished()}));
     const SerialError bad_version = string_from_utf8("2.\xff").error();
     EXPECT_EQ(
-        firmware_query_failure(port, SerialBaudRate::B9600, bad_version),
+        firmware_query_failure(kPort, SerialBaudRate::B9600, bad_version),
         ConnectionError(SerialPortCommunicationFailed{"COM4", SerialBaudRate::B9600, bad_version}));
-    EXPECT_EQ(communication_failure(port, SerialBaudRate::B2400, query_timeout()),
+    EXPECT_EQ(communication_failure(kPort, SerialBaudRate::B2400, query_timeout()),
               ConnectionError(
                   SerialPortCommunicationFailed{"COM4", SerialBaudRate::B2400, query_timeout()}));
 }

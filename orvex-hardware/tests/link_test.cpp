@@ -45,14 +45,14 @@ ReceiveBuffer buffer_with(std::string_view bytes) {
 // A parser that answers the value after "Echo Mode = ", fails on "Echo Mode = ?" and does not
 // recognise anything else.
 ParseResult<std::string> echo_mode(std::string_view line) {
-    constexpr std::string_view prefix = "Echo Mode = ";
-    if (!line.starts_with(prefix)) {
+    constexpr std::string_view kPrefix = "Echo Mode = ";
+    if (!line.starts_with(kPrefix)) {
         return std::optional<std::string>{};
     }
     if (line == "Echo Mode = ?") {
         return platform::err(SerialError{SerialParseError{"Invalid Echo mode"}});
     }
-    return std::optional<std::string>{std::string(line.substr(prefix.size()))};
+    return std::optional<std::string>{std::string(line.substr(kPrefix.size()))};
 }
 
 TEST(TakeLine, TrimsAsciiWhitespaceButNotVerticalTab) {
@@ -64,14 +64,14 @@ TEST(TakeLine, TrimsAsciiWhitespaceButNotVerticalTab) {
         std::size_t length;
     };
     const std::vector<Case> cases = {
-        {"plain", "abc\nrest", LF, "abc", 4},
-        {"no terminator yet", "abc", LF, std::nullopt, 0},
-        {"other line end is not the terminator", "abc\r", LF, std::nullopt, 0},
-        {"both ends trimmed", " \t\fabc \r\n", LF, "abc", 9},
-        {"vertical tab stays", "\vabc\v\n", LF, "\vabc\v", 6},
-        {"blanks only give the empty line", "  \t \n", LF, "", 5},
-        {"CR LF under CR: the LF waits for the next line", "abc\r\nnext\r", CR, "abc", 4},
-        {"inner blanks stay", " a  b \n", LF, "a  b", 7},
+        {"plain", "abc\nrest", kLf, "abc", 4},
+        {"no terminator yet", "abc", kLf, std::nullopt, 0},
+        {"other line end is not the terminator", "abc\r", kLf, std::nullopt, 0},
+        {"both ends trimmed", " \t\fabc \r\n", kLf, "abc", 9},
+        {"vertical tab stays", "\vabc\v\n", kLf, "\vabc\v", 6},
+        {"blanks only give the empty line", "  \t \n", kLf, "", 5},
+        {"CR LF under CR: the LF waits for the next line", "abc\r\nnext\r", kCr, "abc", 4},
+        {"inner blanks stay", " a  b \n", kLf, "a  b", 7},
     };
     for (const Case& c : cases) {
         const ReceiveBuffer buffer = buffer_with(c.bytes);
@@ -93,7 +93,7 @@ TEST(ReceiveBuffer, ConsumesFromTheFront) {
 
 // An overflow drops what is held; the rest of a line it cut is dropped as it arrives.
 TEST(ReceiveBuffer, AnOverflowNeverLeavesAFragmentOfALine) {
-    constexpr std::size_t limit = ReceiveBuffer::kReceiveBufferLimit;
+    constexpr std::size_t kLimit = ReceiveBuffer::kReceiveBufferLimit;
     struct Case {
         const char* what;
         std::string held;
@@ -101,22 +101,22 @@ TEST(ReceiveBuffer, AnOverflowNeverLeavesAFragmentOfALine) {
         std::string after;
     };
     const std::vector<Case> cases = {
-        {"no line end ever", std::string(limit, 'x'), {"y", "zz"}, ""},
+        {"no line end ever", std::string(kLimit, 'x'), {"y", "zz"}, ""},
         {"the cut line's rest goes up to its LF",
-         std::string(limit - 2, 'x') + "12",
+         std::string(kLimit - 2, 'x') + "12",
          {"34.5678\tMM\t3\nnext"},
          "next"},
         {"the rest may come over several reads",
-         std::string(limit - 2, 'x') + "12",
+         std::string(kLimit - 2, 'x') + "12",
          {"34.56", "78\tMM", "\t3\r\nnext\n"},
          "\nnext\n"},
         {"a drop at a line end cuts nothing",
-         std::string(limit - 1, 'x') + "\n",
+         std::string(kLimit - 1, 'x') + "\n",
          {"1.5\tMM\t3\n"},
          "1.5\tMM\t3\n"},
         {"one append beyond the limit on its own",
          "",
-         {std::string(limit, 'x') + "7\tMM\t1", "\tMM\t1\n2.5\tMM\t1\n"},
+         {std::string(kLimit, 'x') + "7\tMM\t1", "\tMM\t1\n2.5\tMM\t1\n"},
          "2.5\tMM\t1\n"},
     };
     for (const Case& c : cases) {
@@ -124,13 +124,13 @@ TEST(ReceiveBuffer, AnOverflowNeverLeavesAFragmentOfALine) {
         ASSERT_EQ(buffer.bytes(), c.held) << c.what;
         for (const std::string& more : c.appends) {
             buffer.append(more);
-            ASSERT_LE(buffer.size(), limit) << c.what;
+            ASSERT_LE(buffer.size(), kLimit) << c.what;
         }
         EXPECT_EQ(buffer.bytes(), c.after) << c.what;
     }
 
     // Emptying the buffer starts afresh: nothing is discarded any more.
-    ReceiveBuffer cleared = buffer_with(std::string(limit, 'x'));
+    ReceiveBuffer cleared = buffer_with(std::string(kLimit, 'x'));
     cleared.append("y");
     cleared.clear();
     cleared.append("5.678\tMM\t3\n");
@@ -140,13 +140,13 @@ TEST(ReceiveBuffer, AnOverflowNeverLeavesAFragmentOfALine) {
 // A device that streams faster than the lines are taken, one per read as the polls take them,
 // until the bound drops the buffer: every line taken is a whole one, wherever the drop cuts.
 TEST(ReadAvailable, AStreamThatOverflowsTheBufferYieldsOnlyWholeLines) {
-    const std::string line = "1234.5678\tMM\t3";
+    const std::string kLine = "1234.5678\tMM\t3";
     std::string stream;
     while (stream.size() < 4 * ReceiveBuffer::kReceiveBufferLimit) {
-        stream += line + "\n";
+        stream += kLine + "\n";
     }
     // A short first read shifts where the 1,000-byte reads, and so the drops, fall in a line.
-    for (std::size_t lead = 0; lead <= line.size(); ++lead) {
+    for (std::size_t lead = 0; lead <= kLine.size(); ++lead) {
         FakePort port;
         port.device().send(stream.substr(0, lead));
         for (std::size_t at = lead; at < stream.size(); at += 1000) {
@@ -156,16 +156,17 @@ TEST(ReadAvailable, AStreamThatOverflowsTheBufferYieldsOnlyWholeLines) {
         std::size_t taken = 0;
         while (port.device().has_pending_input() || !buffer.empty()) {
             ASSERT_TRUE(read_available(port, buffer).has_value());
-            const auto next = take_line(buffer, LF);
+            const auto next = take_line(buffer, kLf);
             if (!next) {
                 ASSERT_TRUE(port.device().has_pending_input()) << "a fragment is left at the end";
                 continue;
             }
-            ASSERT_EQ(next->text, line) << "first read " << lead << ", line " << taken;
+            ASSERT_EQ(next->text, kLine) << "first read " << lead << ", line " << taken;
             buffer.consume(next->length);
             ++taken;
         }
-        EXPECT_LT(taken * (line.size() + 1), stream.size()) << "the bound never dropped the buffer";
+        EXPECT_LT(taken * (kLine.size() + 1), stream.size())
+            << "the bound never dropped the buffer";
     }
 }
 
@@ -232,7 +233,7 @@ TEST(ReadAvailable, StopsWaitingOnceALineIsComplete) {
          "",
          {"a\n"},
          "b\n",
-         std::string(UNTIL_QUIET),
+         std::string(kUntilQuiet),
          "a\nb\n",
          false},
     };
@@ -253,7 +254,7 @@ TEST(Query, WritesDrainsAndReturnsTheAnswer) {
     FakePort port;
     port.device().reply("e\n", "Echo Mode = on.\n");
     ReceiveBuffer buffer;
-    EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).value(), "on.");
+    EXPECT_EQ(query(port, buffer, "e\n", kLf, echo_mode).value(), "on.");
     EXPECT_EQ(port.device().writes(), std::vector<std::string>{"e\n"});
     EXPECT_EQ(port.device().drain_calls(), 1u);
     EXPECT_TRUE(buffer.empty());
@@ -327,7 +328,7 @@ TEST(Query, TrafficAheadOfTheAnswerDoesNotUseItUp) {
         port.device().reply("e\n", c.answer);
         ReceiveBuffer buffer = buffer_with(c.held);
         SteppingClock clock(1ms);
-        const auto answer = query(port, buffer, "e\n", LF, echo_mode, clock.reader());
+        const auto answer = query(port, buffer, "e\n", kLf, echo_mode, clock.reader());
         if (c.value) {
             ASSERT_TRUE(answer.has_value()) << c.what << ": " << debug_form(answer.error());
             EXPECT_EQ(*answer, *c.value) << c.what;
@@ -340,30 +341,30 @@ TEST(Query, TrafficAheadOfTheAnswerDoesNotUseItUp) {
 }
 
 // A device that streams without end and never answers: every pass runs to its limit, and the
-// query still ends with the time-out after QUERY_PASSES of them.
+// query still ends with the time-out after kQueryPasses of them.
 TEST(Query, AnEndlessStreamWithoutTheAnswerEnds) {
     struct Case {
         const char* what;
         std::string flood;
         bool passes_run_full;
     };
-    const std::vector<Case> cases = {
+    const std::vector<Case> kCases = {
         {"position lines", "1.000 2\n", true},
         {"lines ended by the other line end", "1.000 2\r", false},
         {"bytes that never end a line", "1.000 2 ", false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : kCases) {
         FakePort port;
         port.device().flood(c.flood);
         ReceiveBuffer buffer;
         constexpr auto kStep = 20ms;
         SteppingClock clock(kStep);
-        EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode, clock.reader()).error(), kQueryTimeout)
+        EXPECT_EQ(query(port, buffer, "e\n", kLf, echo_mode, clock.reader()).error(), kQueryTimeout)
             << c.what;
         // A pass reads the clock as it begins and before each read.
-        EXPECT_LE(clock.elapsed(), QUERY_PASSES * (kQueryPassLimit + 2 * kStep)) << c.what;
+        EXPECT_LE(clock.elapsed(), kQueryPasses * (kQueryPassLimit + 2 * kStep)) << c.what;
         if (c.passes_run_full) {
-            EXPECT_GE(clock.elapsed(), QUERY_PASSES * kQueryPassLimit) << c.what;
+            EXPECT_GE(clock.elapsed(), kQueryPasses * kQueryPassLimit) << c.what;
         }
     }
 }
@@ -372,7 +373,7 @@ TEST(Query, TwoLinesTogetherFirstUnsolicited) {
     FakePort port;
     port.device().reply("e\n", "1.5 1\nEcho Mode = on.\n");
     ReceiveBuffer buffer;
-    EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).value(), "on.");
+    EXPECT_EQ(query(port, buffer, "e\n", kLf, echo_mode).value(), "on.");
 }
 
 TEST(Query, AnAnswerSplitOverReadsWaitsForItsTerminator) {
@@ -383,23 +384,23 @@ TEST(Query, AnAnswerSplitOverReadsWaitsForItsTerminator) {
     port.device().pause();
     port.device().send(".\nleft");
     ReceiveBuffer buffer;
-    EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).value(), "on.");
+    EXPECT_EQ(query(port, buffer, "e\n", kLf, echo_mode).value(), "on.");
     EXPECT_EQ(buffer.bytes(), "left");
 }
 
 TEST(Query, ASilentDeviceTimesOutAfterTenPasses) {
     FakePort port;
     ReceiveBuffer buffer;
-    EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).error(), kQueryTimeout);
+    EXPECT_EQ(query(port, buffer, "e\n", kLf, echo_mode).error(), kQueryTimeout);
     // Every pass read once and found nothing.
-    EXPECT_EQ(port.device().read_calls(), static_cast<std::size_t>(QUERY_PASSES));
+    EXPECT_EQ(port.device().read_calls(), static_cast<std::size_t>(kQueryPasses));
 }
 
 TEST(Query, AParserErrorLeavesItsLineForTheNextReader) {
     FakePort port;
     port.device().reply("e\n", "Echo Mode = ?\nafter\n");
     ReceiveBuffer buffer;
-    EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).error(),
+    EXPECT_EQ(query(port, buffer, "e\n", kLf, echo_mode).error(),
               SerialError{SerialParseError{"Invalid Echo mode"}});
     EXPECT_EQ(buffer.bytes(), "Echo Mode = ?\nafter\n");
 }
@@ -409,7 +410,7 @@ TEST(Query, FailuresEndTheQueryAtOnce) {
         FakePort port;
         port.device().fail_next_write(kVanished);
         ReceiveBuffer buffer;
-        EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).error(), SerialError{kVanished});
+        EXPECT_EQ(query(port, buffer, "e\n", kLf, echo_mode).error(), SerialError{kVanished});
         EXPECT_EQ(port.device().drain_calls(), 0u);
         EXPECT_EQ(port.device().read_calls(), 0u);
     }
@@ -417,25 +418,25 @@ TEST(Query, FailuresEndTheQueryAtOnce) {
         FakePort port;
         port.device().fail_next_drain(kVanished);
         ReceiveBuffer buffer;
-        EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).error(), SerialError{kVanished});
+        EXPECT_EQ(query(port, buffer, "e\n", kLf, echo_mode).error(), SerialError{kVanished});
         EXPECT_EQ(port.device().read_calls(), 0u);
     }
     {
         FakePort port;
         port.device().fail_all_reads(kVanished);
         ReceiveBuffer buffer;
-        EXPECT_EQ(query(port, buffer, "e\n", LF, echo_mode).error(), SerialError{kVanished});
+        EXPECT_EQ(query(port, buffer, "e\n", kLf, echo_mode).error(), SerialError{kVanished});
         EXPECT_EQ(port.device().read_calls(), 1u);
     }
 }
 
 TEST(QueryFirmwareVersion, ThreeSeparateWritesThenOneDrain) {
-    for (const std::uint8_t terminator : {LF, CR}) {
+    for (const std::uint8_t terminator : {kLf, kCr}) {
         FakePort port;
         const std::string end(1, static_cast<char>(terminator));
         port.device().reply("v" + end, "Tarvimox RF Receiver 2.10" + end);
         ReceiveBuffer buffer;
-        EXPECT_EQ(query_firmware_version(port, buffer, terminator, RF_RECEIVER_BANNER).value(),
+        EXPECT_EQ(query_firmware_version(port, buffer, terminator, kRfReceiverBanner).value(),
                   "2.10");
         EXPECT_EQ(port.device().writes(), (std::vector<std::string>{end, end, "v" + end}));
         EXPECT_EQ(port.device().drain_calls(), 1u);
@@ -450,20 +451,20 @@ TEST(QueryFirmwareVersion, BannerLines) {
         std::optional<std::string> version;
     };
     const std::vector<Case> cases = {
-        {"RF receiver", RF_RECEIVER_BANNER, "Tarvimox RF Receiver 2.10\r\n", "2.10"},
-        {"multiplexer", MULTIPLEXER_BANNER, "Daskel 3 1.4\n", "1.4"},
-        {"second blank stays", RF_RECEIVER_BANNER, "Tarvimox RF Receiver  3.0 \n", " 3.0"},
-        {"banner alone is trimmed short", RF_RECEIVER_BANNER, "Tarvimox RF Receiver \n", {}},
-        {"case matters", RF_RECEIVER_BANNER, "tarvimox RF Receiver 2.10\n", {}},
-        {"the other banner", MULTIPLEXER_BANNER, "Tarvimox RF Receiver 2.10\n", {}},
-        {"behind thirty position lines", RF_RECEIVER_BANNER,
+        {"RF receiver", kRfReceiverBanner, "Tarvimox RF Receiver 2.10\r\n", "2.10"},
+        {"multiplexer", kMultiplexerBanner, "Daskel 3 1.4\n", "1.4"},
+        {"second blank stays", kRfReceiverBanner, "Tarvimox RF Receiver  3.0 \n", " 3.0"},
+        {"banner alone is trimmed short", kRfReceiverBanner, "Tarvimox RF Receiver \n", {}},
+        {"case matters", kRfReceiverBanner, "tarvimox RF Receiver 2.10\n", {}},
+        {"the other banner", kMultiplexerBanner, "Tarvimox RF Receiver 2.10\n", {}},
+        {"behind thirty position lines", kRfReceiverBanner,
          repeated("1.000 2\n", 30) + "Tarvimox RF Receiver 2.10\n", "2.10"},
     };
     for (const Case& c : cases) {
         FakePort port;
         port.device().reply("v\n", c.line);
         ReceiveBuffer buffer;
-        const auto result = query_firmware_version(port, buffer, LF, c.banner);
+        const auto result = query_firmware_version(port, buffer, kLf, c.banner);
         if (c.version) {
             EXPECT_EQ(result.value(), *c.version) << c.what;
         } else {
@@ -477,7 +478,7 @@ TEST(QueryFirmwareVersion, DiscardsWhatCameBefore) {
     port.device().send("Tarvimox RF Rec");  // half a line, before the question
     port.device().reply("v\n", "Tarvimox RF Receiver 4.2\n");
     ReceiveBuffer buffer = buffer_with("Tarvimox RF Receiver 9.9\n");
-    EXPECT_EQ(query_firmware_version(port, buffer, LF, RF_RECEIVER_BANNER).value(), "4.2");
+    EXPECT_EQ(query_firmware_version(port, buffer, kLf, kRfReceiverBanner).value(), "4.2");
     EXPECT_TRUE(buffer.empty());
 }
 
@@ -485,7 +486,7 @@ TEST(QueryFirmwareVersion, InvalidUtf8VersionFailsAndStays) {
     FakePort port;
     port.device().reply("v\n", "Tarvimox RF Receiver 2.\xff\n");
     ReceiveBuffer buffer;
-    const auto result = query_firmware_version(port, buffer, LF, RF_RECEIVER_BANNER);
+    const auto result = query_firmware_version(port, buffer, kLf, kRfReceiverBanner);
     ASSERT_TRUE(std::holds_alternative<FromUtf8Error>(result.error()));
     EXPECT_EQ(std::get<FromUtf8Error>(result.error()).valid_up_to, 2u);
     EXPECT_EQ(buffer.bytes(), "Tarvimox RF Receiver 2.\xff\n");
@@ -496,11 +497,11 @@ TEST(QueryFirmwareVersion, IgnoresAFailedDiscardingReadButNotLaterOnes) {
     port.device().fail_next_read(kVanished);
     port.device().reply("v\n", "Daskel 3 1.4\n");
     ReceiveBuffer buffer;
-    EXPECT_EQ(query_firmware_version(port, buffer, LF, MULTIPLEXER_BANNER).value(), "1.4");
+    EXPECT_EQ(query_firmware_version(port, buffer, kLf, kMultiplexerBanner).value(), "1.4");
 
     FakePort gone;
     gone.device().fail_all_reads(kVanished);
-    EXPECT_EQ(query_firmware_version(gone, buffer, LF, MULTIPLEXER_BANNER).error(),
+    EXPECT_EQ(query_firmware_version(gone, buffer, kLf, kMultiplexerBanner).error(),
               SerialError{kVanished});
     EXPECT_EQ(gone.device().writes().size(), 3u);
 }

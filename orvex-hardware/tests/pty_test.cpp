@@ -44,7 +44,7 @@ TEST(PtyLink, ReadsTheFirmwareVersionAt19200) {
     ASSERT_TRUE(port);
     EXPECT_EQ(device.current_baud(), 19200u);
     ReceiveBuffer buffer;
-    EXPECT_EQ(query_firmware_version(*port, buffer, LF, RF_RECEIVER_BANNER).value(), "2.10");
+    EXPECT_EQ(query_firmware_version(*port, buffer, kLf, kRfReceiverBanner).value(), "2.10");
     EXPECT_EQ(device.commands(), std::vector<std::string>{"v"});
 }
 
@@ -53,8 +53,8 @@ TEST(PtyLink, AtAnotherRateTheDeviceStaysSilent) {
     auto port = open(device.port_name(), 9600);
     ASSERT_TRUE(port);
     ReceiveBuffer buffer;
-    const auto result = query_firmware_version(*port, buffer, LF, RF_RECEIVER_BANNER);
-    const SerialError timeout = IoError{IoErrorKind::TimedOut, std::string(QUERY_TIMEOUT_MESSAGE)};
+    const auto result = query_firmware_version(*port, buffer, kLf, kRfReceiverBanner);
+    const SerialError timeout = IoError{IoErrorKind::TimedOut, std::string(kQueryTimeoutMessage)};
     EXPECT_EQ(result.error(), timeout);
 }
 
@@ -73,7 +73,7 @@ TEST(PtyLink, EchoesAndUnsolicitedLinesAheadOfTheAnswer) {
         }
         return std::optional<std::string>{std::string(line.substr(12))};
     };
-    EXPECT_EQ(query(*port, buffer, "e\n", LF, parse).value(), "on.");
+    EXPECT_EQ(query(*port, buffer, "e\n", kLf, parse).value(), "on.");
 }
 
 TEST(PtyLink, APortThatVanishesGivesAnErrorNotAHang) {

@@ -30,13 +30,15 @@ Decimal shortest_decimal(double value) {
     }
     const auto e_pos = text.find('e');
     for (char c : text.substr(0, e_pos)) {
-        if (c != '.') decimal.digits.push_back(c);
+        if (c != '.')
+            decimal.digits.push_back(c);
     }
     int sci_exponent = 0;
     const auto exponent_text = text.substr(e_pos + 1);
     std::from_chars(exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0),
                     exponent_text.data() + exponent_text.size(), sci_exponent);
-    while (decimal.digits.size() > 1 && decimal.digits.back() == '0') decimal.digits.pop_back();
+    while (decimal.digits.size() > 1 && decimal.digits.back() == '0')
+        decimal.digits.pop_back();
     decimal.exponent = sci_exponent + 1;
     return decimal;
 }
@@ -74,9 +76,12 @@ std::string scientific(const Decimal& d) {
 }  // namespace
 
 std::string format_shortest(double value, FloatStyle style) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    if (value == 0.0) return std::signbit(value) ? "-0.0" : "0.0";
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    if (value == 0.0)
+        return std::signbit(value) ? "-0.0" : "0.0";
 
     const Decimal d = shortest_decimal(value);
     // d.exponent is the position of the decimal point relative to the first digit.

@@ -25,7 +25,7 @@ using platform::quote;
 enum class Level { Trace, Debug, Info, Warn, Error };
 
 // Records and spans below this level are discarded.
-inline constexpr Level max_verbosity = Level::Info;
+inline constexpr Level kMaxVerbosity = Level::Info;
 
 struct Field {
     std::string name;

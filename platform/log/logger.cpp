@@ -9,10 +9,10 @@ namespace platform::log {
 
 namespace {
 
-constexpr std::string_view reset = "\x1b[0m";
-constexpr std::string_view dim = "\x1b[2m";
-constexpr std::string_view bold = "\x1b[1m";
-constexpr std::string_view italic = "\x1b[3m";
+constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::string_view kDim = "\x1b[2m";
+constexpr std::string_view kBold = "\x1b[1m";
+constexpr std::string_view kItalic = "\x1b[3m";
 
 std::string_view level_text(Level level) {
     switch (level) {
@@ -54,7 +54,7 @@ class LineWriter {
         if (color_) {
             line_ += style;
             line_ += text;
-            line_ += reset;
+            line_ += kReset;
         } else {
             line_ += text;
         }
@@ -69,7 +69,7 @@ class LineWriter {
                 line_ += ' ';
             }
             space = true;
-            styled(italic, field.name);
+            styled(kItalic, field.name);
             line_ += '=';
             line_ += field.quoted ? quote(field.value) : field.value;
         }
@@ -80,13 +80,13 @@ class LineWriter {
             return;
         }
         spans(node->parent.get());
-        styled(bold, node->name);
+        styled(kBold, node->name);
         if (!node->fields.empty()) {
-            styled(bold, "{");
+            styled(kBold, "{");
             fields(node->fields, false);
-            styled(bold, "}");
+            styled(kBold, "}");
         }
-        styled(dim, ":");
+        styled(kDim, ":");
     }
 
     std::string take() { return std::move(line_); }
@@ -135,7 +135,7 @@ Logger::Logger(Config config) : config_(std::move(config)) {}
 std::string Logger::format(Level level, const Span::Node* context, std::string_view message,
                            const std::vector<Field>& fields) const {
     LineWriter line(config_.color);
-    line.styled(dim, format_timestamp(config_.clock ? config_.clock() : std::nullopt));
+    line.styled(kDim, format_timestamp(config_.clock ? config_.clock() : std::nullopt));
     line.plain(" ");
     line.styled(level_color(level), level_text(level));
     line.plain(" ");
@@ -151,7 +151,7 @@ std::string Logger::format(Level level, const Span::Node* context, std::string_v
 
 void Logger::write(Level level, const Span::Node* context, std::string_view message,
                    const std::vector<Field>& fields) const {
-    if (level < max_verbosity) {
+    if (level < kMaxVerbosity) {
         return;
     }
     const std::string line = format(level, context, message, fields);

@@ -6,7 +6,7 @@ namespace platform::log {
 namespace {
 
 bool recorded(Level level) {
-    return level >= max_verbosity;
+    return level >= kMaxVerbosity;
 }
 
 }  // namespace

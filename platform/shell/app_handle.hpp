@@ -105,12 +105,12 @@ class Emitter {
     platform::Result<void, std::string> emit(const P& payload) const {
         auto core = core_.lock();
         if (!core) {
-            return platform::err(std::string(app_gone_text));
+            return platform::err(std::string(kAppGoneText));
         }
         return AppHandle(std::move(core)).emit(payload);
     }
 
-    static constexpr std::string_view app_gone_text = "The application is no longer running";
+    static constexpr std::string_view kAppGoneText = "The application is no longer running";
 
   private:
     explicit Emitter(std::weak_ptr<detail::AppCore> core) : core_(std::move(core)) {}
@@ -122,17 +122,17 @@ class Emitter {
 
 template <class P>
 platform::Result<void, std::string> AppHandle::emit(const P& payload) const {
-    constexpr std::string_view name = EventName<P>::value;
-    if (auto registered = check_registered(typeid(P), name); !registered) {
+    constexpr std::string_view kName = EventName<P>::value;
+    if (auto registered = check_registered(typeid(P), kName); !registered) {
         return registered;
     }
     nlohmann::ordered_json json;
     try {
         json = payload;
     } catch (const std::exception& error) {
-        return platform::err(fmt::format("Failed to serialise event {}: {}", name, error.what()));
+        return platform::err(fmt::format("Failed to serialise event {}: {}", kName, error.what()));
     }
-    return emit_json(name, json);
+    return emit_json(kName, json);
 }
 
 }  // namespace platform::shell

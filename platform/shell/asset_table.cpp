@@ -63,8 +63,8 @@ std::string_view AssetTable::resolve(std::string_view request_path) const {
         return kPage;
     }
     std::string candidate(path);
-    for (const std::string_view suffix : {std::string_view{}, std::string_view(".html"),
-                                          std::string_view("/index.html")}) {
+    for (const std::string_view suffix :
+         {std::string_view{}, std::string_view(".html"), std::string_view("/index.html")}) {
         candidate.resize(path.size());
         candidate += suffix;
         if (auto key = key_of(candidate); !key.empty()) {
@@ -78,8 +78,8 @@ platform::Result<ServedAsset, std::string> AssetTable::serve(std::string_view re
     const std::string_view path = resolve(request_path);
     const auto found = by_path_.find(path);
     if (found == by_path_.end()) {
-        return platform::err(fmt::format("No embedded asset for {} and no page {}",
-                                         request_path, kPage));
+        return platform::err(
+            fmt::format("No embedded asset for {} and no page {}", request_path, kPage));
     }
     auto body = decode_brotli(found->second);
     if (!body) {
@@ -125,8 +125,8 @@ platform::Result<std::string, std::string> decode_brotli(std::span<const unsigne
         switch (result) {
             case BROTLI_DECODER_RESULT_SUCCESS:
                 if (available_in != 0) {
-                    return platform::err(fmt::format("{} bytes after the end of the stream",
-                                                     available_in));
+                    return platform::err(
+                        fmt::format("{} bytes after the end of the stream", available_in));
                 }
                 out.resize(written);
                 return out;

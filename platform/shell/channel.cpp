@@ -9,10 +9,10 @@
 namespace platform::shell {
 
 std::optional<std::uint32_t> MessageChannel::parse_channel_argument(std::string_view argument) {
-    if (!argument.starts_with(argument_prefix)) {
+    if (!argument.starts_with(kArgumentPrefix)) {
         return std::nullopt;
     }
-    const std::string_view digits = argument.substr(argument_prefix.size());
+    const std::string_view digits = argument.substr(kArgumentPrefix.size());
     // from_chars takes no sign and no blanks, but it would stop at the first non-digit; the whole
     // rest must be the number.
     std::uint32_t id = 0;
@@ -32,7 +32,7 @@ platform::Result<MessageChannel, std::string> MessageChannel::bind(const nlohman
             text ? to_json_text(nlohmann::ordered_json(*text)) : argument.type_name();
         return platform::err(
             fmt::format("expected a channel argument \"{}<id>\" with a decimal u32 id, found {}",
-                        argument_prefix, found));
+                        kArgumentPrefix, found));
     }
     auto shared = std::make_shared<Shared>();
     shared->id = *id;

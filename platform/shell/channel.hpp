@@ -21,7 +21,7 @@ namespace platform::shell {
 
 class MessageChannel {
   public:
-    static constexpr std::string_view argument_prefix = "__CHANNEL__:";
+    static constexpr std::string_view kArgumentPrefix = "__CHANNEL__:";
 
     // The id of "__CHANNEL__:<id>", where <id> is a decimal u32 and nothing else: no sign, no
     // blanks, no other text. Leading zeros are decimal digits like any other.

@@ -18,9 +18,10 @@ platform::Result<std::string, std::string> event_name_argument(const nlohmann::j
     const auto event = args.find("event");
     if (event == args.end() || !event->is_string() ||
         event->get_ref<const std::string&>().empty()) {
-        return platform::err(fmt::format("invalid args `event` for command `{}`: expected a "
-                                         "non-empty event name",
-                                         command));
+        return platform::err(
+            fmt::format("invalid args `event` for command `{}`: expected a "
+                        "non-empty event name",
+                        command));
     }
     return event->get<std::string>();
 }
@@ -78,14 +79,13 @@ void remove_listener(PageOutbox& outbox, const PageMessage& message, const Respo
 
 // Only the event registrations are carried out: an emit of the page, granted or not, never
 // reaches the native listeners.
-void run_plugin_command(PageOutbox& outbox, const PageCallRoute& route,
-                        const PageMessage& message, const Responder& reply) {
-    const auto authorized =
-        route.access
-            ? authorize_plugin_call(*route.access, route.window_label, /*local_origin=*/true,
-                                    message.cmd)
-            : platform::Result<PluginCommand, std::string>(
-                  platform::err(command_not_allowed_text(message.cmd)));
+void run_plugin_command(PageOutbox& outbox, const PageCallRoute& route, const PageMessage& message,
+                        const Responder& reply) {
+    const auto authorized = route.access
+                                ? authorize_plugin_call(*route.access, route.window_label,
+                                                        /*local_origin=*/true, message.cmd)
+                                : platform::Result<PluginCommand, std::string>(
+                                      platform::err(command_not_allowed_text(message.cmd)));
     if (!authorized) {
         log::warn("Refused a plugin command of the page", {log::text("command", message.cmd)});
         reply.reject(authorized.error());

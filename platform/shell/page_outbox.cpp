@@ -24,8 +24,7 @@ std::uint32_t page_id_of(std::uint64_t call_id) {
     return static_cast<std::uint32_t>(call_id & 0xFFFF'FFFFu);
 }
 
-void collect_channels(const nlohmann::json& value, std::set<std::uint32_t>& channels,
-                      bool& found) {
+void collect_channels(const nlohmann::json& value, std::set<std::uint32_t>& channels, bool& found) {
     if (const auto* text = value.get_ptr<const nlohmann::json::string_t*>()) {
         if (const auto id = MessageChannel::parse_channel_argument(*text)) {
             channels.insert(*id);

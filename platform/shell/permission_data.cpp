@@ -18,19 +18,14 @@ namespace {
 using Names = std::string_view;
 
 constexpr std::array<Names, 9> kCoreDefault{
-    "core:path:default",    "core:event:default",     "core:window:default",
-    "core:webview:default", "core:app:default",       "core:image:default",
-    "core:resources:default", "core:menu:default",    "core:tray:default",
+    "core:path:default",      "core:event:default", "core:window:default",
+    "core:webview:default",   "core:app:default",   "core:image:default",
+    "core:resources:default", "core:menu:default",  "core:tray:default",
 };
 
 constexpr std::array<Names, 7> kAppDefault{
-    "allow-bundle-type",
-    "allow-identifier",
-    "allow-name",
-    "allow-register-listener",
-    "allow-remove-listener",
-    "allow-version",
-    "allow-shell-version",
+    "allow-bundle-type",     "allow-identifier", "allow-name",          "allow-register-listener",
+    "allow-remove-listener", "allow-version",    "allow-shell-version",
 };
 
 constexpr std::array<Names, 4> kEventDefault{
@@ -41,11 +36,7 @@ constexpr std::array<Names, 4> kEventDefault{
 };
 
 constexpr std::array<Names, 5> kImageDefault{
-    "allow-from-bytes",
-    "allow-from-path",
-    "allow-new",
-    "allow-rgba",
-    "allow-size",
+    "allow-from-bytes", "allow-from-path", "allow-new", "allow-rgba", "allow-size",
 };
 
 constexpr std::array<Names, 22> kMenuDefault{
@@ -74,14 +65,8 @@ constexpr std::array<Names, 22> kMenuDefault{
 };
 
 constexpr std::array<Names, 8> kPathDefault{
-    "allow-basename",
-    "allow-dirname",
-    "allow-extname",
-    "allow-is-absolute",
-    "allow-join",
-    "allow-normalize",
-    "allow-resolve",
-    "allow-resolve-directory",
+    "allow-basename", "allow-dirname",   "allow-extname", "allow-is-absolute",
+    "allow-join",     "allow-normalize", "allow-resolve", "allow-resolve-directory",
 };
 
 constexpr std::array<Names, 1> kResourcesDefault{
@@ -166,9 +151,13 @@ constexpr std::array<PermissionManifest, 12> kManifests{{
     {.key = "core:tray", .default_set = kTrayDefault},
     {.key = "core:webview", .default_set = kWebviewDefault},
     {.key = "core:window", .others = kWindowOthers, .default_set = kWindowDefault},
-    {.key = "dialog", .others = kDialogCommands, .aliases = kDialogAliases,
+    {.key = "dialog",
+     .others = kDialogCommands,
+     .aliases = kDialogAliases,
      .default_set = kDialogDefault},
-    {.key = "opener", .others = kOpenerCommands, .scope_permissions = kOpenerScopes,
+    {.key = "opener",
+     .others = kOpenerCommands,
+     .scope_permissions = kOpenerScopes,
      .default_set = kOpenerDefault},
 }};
 

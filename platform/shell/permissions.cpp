@@ -53,8 +53,8 @@ class Resolver {
     platform::Result<void, std::string> expand_reference(std::string_view reference) {
         const auto colon = reference.rfind(':');
         if (colon == std::string_view::npos) {
-            return platform::err(fmt::format("Permission set reference {} has no namespace",
-                                             reference));
+            return platform::err(
+                fmt::format("Permission set reference {} has no namespace", reference));
         }
         const auto* ns = manifest(reference.substr(0, colon));
         if (ns == nullptr || reference.substr(colon + 1) != "default") {
@@ -157,8 +157,7 @@ bool fits(const std::vector<Grant>& grants, std::string_view window_label, bool 
 }
 
 bool has_fitting_grant(const std::map<std::string, std::vector<Grant>, std::less<>>& list,
-                       std::string_view command, std::string_view window_label,
-                       bool local_origin) {
+                       std::string_view command, std::string_view window_label, bool local_origin) {
     const auto found = list.find(command);
     return found != list.end() && fits(found->second, window_label, local_origin);
 }

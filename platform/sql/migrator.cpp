@@ -13,7 +13,7 @@ namespace platform::sql {
 
 namespace {
 
-constexpr std::string_view create_bookkeeping = R"(CREATE TABLE IF NOT EXISTS schema_migrations (
+constexpr std::string_view kCreateBookkeeping = R"(CREATE TABLE IF NOT EXISTS schema_migrations (
     version INTEGER PRIMARY KEY NOT NULL,
     description TEXT NOT NULL,
     installed_on TEXT NOT NULL,
@@ -23,7 +23,7 @@ constexpr std::string_view create_bookkeeping = R"(CREATE TABLE IF NOT EXISTS sc
 ) STRICT)";
 
 // execution_time is in nanoseconds; -1 until the run's duration is known, 0 for an adopted one.
-constexpr std::string_view insert_record =
+constexpr std::string_view kInsertRecord =
     "INSERT INTO schema_migrations "
     "(version, description, installed_on, success, checksum, execution_time) "
     "VALUES (?, ?, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'), 1, ?, ?)";
@@ -82,7 +82,7 @@ Result<void, Error> record(Connection& connection, const Migration& migration,
         Blob(checksum.begin(), checksum.end()),
         execution_time,
     };
-    return connection.execute(insert_record, parameters);
+    return connection.execute(kInsertRecord, parameters);
 }
 
 bool is_recorded(const std::vector<Record>& records, std::int64_t version) {
@@ -147,7 +147,7 @@ Result<MigrationReport, MigrateError> migrate(Connection& connection,
         if (!transaction) {
             return err(database_error(std::move(transaction).error()));
         }
-        if (auto created = connection.execute(create_bookkeeping); !created) {
+        if (auto created = connection.execute(kCreateBookkeeping); !created) {
             return err(database_error(std::move(created).error()));
         }
         auto read = read_records(connection);

@@ -22,7 +22,7 @@ struct Migration {
 };
 
 // The bookkeeping table the migrator keeps in the migrated database.
-inline constexpr std::string_view bookkeeping_table = "schema_migrations";
+inline constexpr std::string_view kBookkeepingTable = "schema_migrations";
 
 enum class MigrateErrorKind {
     PartlyApplied,       // refused: a recorded migration did not finish

@@ -82,8 +82,10 @@ constexpr std::array<Variant, 3> kPrecisionVariants{{
 constexpr std::array<Variant, 5> kFractionalModeVariants{{
     {"Decimal", "decimal", " Decimal display", {}},
     {"Sixteenths", "16ths", " Sixteenths of an inch; 12' 3 4/16\"", {}},
-    {"SixteenthsSimplified", "16ths_simplified",
-     " Sixteenths of an inch, simplified formatting; 120304", {}},
+    {"SixteenthsSimplified",
+     "16ths_simplified",
+     " Sixteenths of an inch, simplified formatting; 120304",
+     {}},
     {"ThirtySeconds", "32nds", " Thirty-seconds of an inch", {}},
     {"SixtyFourths", "64ths", " Sixty-fourths of an inch", {}},
 }};
@@ -111,8 +113,7 @@ constexpr std::array<Field, 10> kRealAxisFields{{
     {"precision", "precision", " Decimal precision", &kPrecision},
     {"fractional_mode", "fractionalMode", " Fractional display mode", &kFractionalMode},
     {"status", "status", " Current status of the axis", &kAxisStatus},
-    {"last_raw_position", "lastRawPosition", " Last raw position reading from the device",
-     nullptr},
+    {"last_raw_position", "lastRawPosition", " Last raw position reading from the device", nullptr},
     {"linear_position", "linearPosition", " Linear corrected position", &kOptionF64},
     {"angular_position", "angularPosition", " Angular corrected position", &kOptionF64},
 }};
@@ -133,8 +134,7 @@ constexpr std::array<Field, 2> kAxisNameChanged{{
 }};
 constexpr std::array<Field, 2> kAxisLinearConfigChanged{{
     kAxis,
-    {"linear_config", "linear_config", " The new linear configuration",
-     &kLinearAxisConfiguration},
+    {"linear_config", "linear_config", " The new linear configuration", &kLinearAxisConfiguration},
 }};
 constexpr std::array<Field, 2> kAxisAxialConfigChanged{{
     kAxis,
@@ -160,14 +160,12 @@ constexpr std::array<Field, 3> kAxisPositionChanged{{
     kAxis,
     {"linear", "linear", " The new linear position (in millimeters, after correction)",
      &kOptionF64},
-    {"angular", "angular", " The new angular position (in degrees, after correction)",
-     &kOptionF64},
+    {"angular", "angular", " The new angular position (in degrees, after correction)", &kOptionF64},
 }};
 constexpr std::array<Field, 7> kAxisChanged{{
     kAxis,
     {"name", "name", " The new axis name", &kString},
-    {"linear_config", "linear_config", " The new linear configuration",
-     &kLinearAxisConfiguration},
+    {"linear_config", "linear_config", " The new linear configuration", &kLinearAxisConfiguration},
     {"units", "units", " The new units", &kUnits},
     {"precision", "precision", " The new precision", &kPrecision},
     {"fractional_mode", "fractional_mode", " The new fractional mode", &kFractionalMode},
@@ -279,14 +277,13 @@ constexpr std::array<Command, 17> kCommandDescriptions{{
      kString},
     {s::kUpdateAxisName, " Update an axis name", true, kAxisAndName, kUnit, kString},
     {s::kUpdateAxisUnits, " Update an axis units", true, kAxisAndUnits, kUnit, kString},
-    {s::kUpdateAxisPrecision, " Update an axis precision", true, kAxisAndPrecision, kUnit,
-     kString},
+    {s::kUpdateAxisPrecision, " Update an axis precision", true, kAxisAndPrecision, kUnit, kString},
     {s::kUpdateAxisFractionalMode, " Update an axis fractional mode", true, kAxisAndFractionalMode,
      kUnit, kString},
     {s::kUpdateAxisLinearConfig, " Update an axis linear configuration", true,
      kAxisAndConfiguration, kUnit, kString},
-    {s::kUpdateAxisAxialConfig, " Update an axis axial configuration", true,
-     kAxisAndConfiguration, kUnit, kString},
+    {s::kUpdateAxisAxialConfig, " Update an axis axial configuration", true, kAxisAndConfiguration,
+     kUnit, kString},
     {s::kGetDefaultPort, " Get the default device port", true, kNoArguments, kOptionString,
      kString},
     {s::kGetConnectedPort, " Get the currently connected device port", true, kNoArguments,
@@ -315,8 +312,7 @@ constexpr bool follows_the_command_table() {
         }
         const auto& parameters = description.signature.parameters;
         if (static_cast<std::size_t>(std::count_if(parameters.begin(), parameters.end(),
-                                                   is_described)) !=
-            description.arguments.size()) {
+                                                   is_described)) != description.arguments.size()) {
             return false;
         }
     }

@@ -20,7 +20,19 @@ namespace scalvue::commands::descriptions {
 // The shell's channel type, as command doc texts name it.
 inline constexpr std::string_view kChannelTypePath = "platform::shell::MessageChannel";
 
-enum class Kind : std::uint8_t { Usize, U8, U32, F64, Bool, String, Unit, Option, List, Ref, Channel };
+enum class Kind : std::uint8_t {
+    Usize,
+    U8,
+    U32,
+    F64,
+    Bool,
+    String,
+    Unit,
+    Option,
+    List,
+    Ref,
+    Channel
+};
 
 struct Type {
     Kind kind;

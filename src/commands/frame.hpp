@@ -35,7 +35,7 @@ namespace frame_detail {
 template <const Signature& S, class... Sources, std::size_t... I>
 constexpr bool sources_match(std::index_sequence<I...>) {
     return S.parameters.size() == sizeof...(Sources) &&
-           ((Sources::kind == S.parameters[I].kind) && ...);
+           ((Sources::kKind == S.parameters[I].kind) && ...);
 }
 
 template <const Signature& S, class... Sources, std::size_t... I>

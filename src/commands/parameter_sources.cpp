@@ -19,7 +19,7 @@ Decoded<std::string> decode_channel_text(const nlohmann::json& value) {
 
 std::string channel_value_text(std::string_view value) {
     return fmt::format("invalid channel value `{}`, expected a string in the `{}ID` format", value,
-                       platform::shell::MessageChannel::argument_prefix);
+                       platform::shell::MessageChannel::kArgumentPrefix);
 }
 
 Decoded<Channel::Value> Channel::decode(const Invocation& invocation, std::string_view command,

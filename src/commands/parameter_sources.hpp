@@ -34,7 +34,7 @@ using Decoded = platform::Result<T, std::string>;
 // value; its message goes into "invalid args `<key>` for command `<command>`: <message>".
 template <class T, Decoded<T> (*Decode)(const nlohmann::json&)>
 struct Argument {
-    static constexpr ParameterKind kind = ParameterKind::Argument;
+    static constexpr ParameterKind kKind = ParameterKind::Argument;
     using Value = T;
 
     static Decoded<Value> decode(const Invocation& invocation, std::string_view command,
@@ -81,7 +81,7 @@ using LinearConfigArgument =
 
 // A channel the page opened, passed as "__CHANNEL__:<id>"; never logged.
 struct Channel {
-    static constexpr ParameterKind kind = ParameterKind::Channel;
+    static constexpr ParameterKind kKind = ParameterKind::Channel;
     using Value = platform::shell::MessageChannel;
 
     static Decoded<Value> decode(const Invocation& invocation, std::string_view command,
@@ -96,7 +96,7 @@ std::string channel_value_text(std::string_view value);
 // Managed state of type T, looked up in the shell; never read from the payload, never logged.
 template <class T>
 struct Managed {
-    static constexpr ParameterKind kind = ParameterKind::ManagedState;
+    static constexpr ParameterKind kKind = ParameterKind::ManagedState;
     using Value = std::shared_ptr<T>;
 
     static Decoded<Value> decode(const Invocation& invocation, std::string_view command,
@@ -114,7 +114,7 @@ struct Managed {
 
 // The handle of the app that the call came from; cannot fail, never logged.
 struct App {
-    static constexpr ParameterKind kind = ParameterKind::AppHandle;
+    static constexpr ParameterKind kKind = ParameterKind::AppHandle;
     using Value = platform::shell::AppHandle;
 
     static Decoded<Value> decode(const Invocation& invocation, std::string_view, const Parameter&) {

@@ -25,7 +25,7 @@ template <ReportedOnStderr P, class Emitter>
 void emit_event(const Emitter& emitter, const P& payload) {
     auto emitted = emitter.emit(payload);
     if (!emitted)
-        report_emit_failure(P::type_name, emitted.error());
+        report_emit_failure(P::kTypeName, emitted.error());
 }
 
 }  // namespace scalvue::events

@@ -23,61 +23,61 @@
 namespace scalvue::events {
 
 struct DefaultPortChanged {
-    static constexpr std::string_view type_name = "DefaultPortChanged";
+    static constexpr std::string_view kTypeName = "DefaultPortChanged";
     // Never emitted as null, but the form allows it.
     std::optional<std::string> port;
 };
 
 struct ConnectedPortChanged {
-    static constexpr std::string_view type_name = "ConnectedPortChanged";
+    static constexpr std::string_view kTypeName = "ConnectedPortChanged";
     // Null after a disconnect.
     std::optional<orvex_hardware::DevicePort> port;
 };
 
 struct AxisNameChanged {
-    static constexpr std::string_view type_name = "AxisNameChanged";
+    static constexpr std::string_view kTypeName = "AxisNameChanged";
     std::size_t axis = 0;
     std::string name;
 };
 
 struct AxisLinearConfigChanged {
-    static constexpr std::string_view type_name = "AxisLinearConfigChanged";
+    static constexpr std::string_view kTypeName = "AxisLinearConfigChanged";
     std::size_t axis = 0;
     orvex_hardware::corrections::LinearAxisConfiguration linear_config;
 };
 
 struct AxisAxialConfigChanged {
-    static constexpr std::string_view type_name = "AxisAxialConfigChanged";
+    static constexpr std::string_view kTypeName = "AxisAxialConfigChanged";
     std::size_t axis = 0;
     orvex_hardware::corrections::LinearAxisConfiguration axial_config;
 };
 
 struct AxisUnitsChanged {
-    static constexpr std::string_view type_name = "AxisUnitsChanged";
+    static constexpr std::string_view kTypeName = "AxisUnitsChanged";
     std::size_t axis = 0;
     state::Units units = state::Units::Millimeters;
 };
 
 struct AxisPrecisionChanged {
-    static constexpr std::string_view type_name = "AxisPrecisionChanged";
+    static constexpr std::string_view kTypeName = "AxisPrecisionChanged";
     std::size_t axis = 0;
     state::Precision precision = state::Precision::ThreeDp;
 };
 
 struct AxisFractionalModeChanged {
-    static constexpr std::string_view type_name = "AxisFractionalModeChanged";
+    static constexpr std::string_view kTypeName = "AxisFractionalModeChanged";
     std::size_t axis = 0;
     state::FractionalMode fractional_mode = state::FractionalMode::Decimal;
 };
 
 struct AxisStatusChanged {
-    static constexpr std::string_view type_name = "AxisStatusChanged";
+    static constexpr std::string_view kTypeName = "AxisStatusChanged";
     std::size_t axis = 0;
     state::AxisStatus status;
 };
 
 struct AxisPositionChanged {
-    static constexpr std::string_view type_name = "AxisPositionChanged";
+    static constexpr std::string_view kTypeName = "AxisPositionChanged";
     std::size_t axis = 0;
     // Written in millimetres, or null.
     std::optional<orvex_hardware::corrections::LengthMM> linear;
@@ -87,7 +87,7 @@ struct AxisPositionChanged {
 
 // Registered so the page's bindings know it; nothing emits it.
 struct AxisChanged {
-    static constexpr std::string_view type_name = "AxisChanged";
+    static constexpr std::string_view kTypeName = "AxisChanged";
     std::size_t axis = 0;
     std::string name;
     orvex_hardware::corrections::LinearAxisConfiguration linear_config;
@@ -98,7 +98,7 @@ struct AxisChanged {
 };
 
 struct NumberAxesShownChanged {
-    static constexpr std::string_view type_name = "NumberAxesShownChanged";
+    static constexpr std::string_view kTypeName = "NumberAxesShownChanged";
     std::uint8_t number_axes_shown = 8;
 };
 

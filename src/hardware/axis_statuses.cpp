@@ -36,7 +36,7 @@ asio::awaitable<void> apply_rilvane_v4_status(
 }
 
 asio::awaitable<void> apply_daskel_v3_status(state::SharedAppState& state, std::uint8_t status) {
-    for (std::size_t axis = 0; axis < orvex_hardware::devices::daskel_v3::axis_count; ++axis) {
+    for (std::size_t axis = 0; axis < orvex_hardware::devices::daskel_v3::kAxisCount; ++axis) {
         const state::AxisStatus connected =
             state::AxisStatus::Connected{.connected = bit(status, axis)};
         (void)co_await state::update_axis_status(state, axis, connected);

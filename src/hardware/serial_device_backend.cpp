@@ -25,7 +25,7 @@ template <>
 struct Family<rilvane_v3::RilvaneV3Device> {
     using Settings = rilvane_v3::RilvaneV3Settings;
     using Nothing = rilvane_v3::message::Nothing;
-    static constexpr DeviceFamily family = DeviceFamily::RilvaneV3;
+    static constexpr DeviceFamily kFamily = DeviceFamily::RilvaneV3;
     static ReportedStatus status(const rilvane_v3::RilvaneV3Device&) {
         return reported_status::RilvaneV3{};
     }
@@ -35,7 +35,7 @@ template <>
 struct Family<rilvane_v4::RilvaneV4Device> {
     using Settings = rilvane_v4::RilvaneV4Settings;
     using Nothing = rilvane_v4::message::Nothing;
-    static constexpr DeviceFamily family = DeviceFamily::RilvaneV4;
+    static constexpr DeviceFamily kFamily = DeviceFamily::RilvaneV4;
     static ReportedStatus status(const rilvane_v4::RilvaneV4Device& device) {
         return reported_status::RilvaneV4{device.reported_status()};
     }
@@ -45,7 +45,7 @@ template <>
 struct Family<daskel_v3::DaskelV3Device> {
     using Settings = daskel_v3::DaskelV3Settings;
     using Nothing = daskel_v3::message::Nothing;
-    static constexpr DeviceFamily family = DeviceFamily::DaskelV3;
+    static constexpr DeviceFamily kFamily = DeviceFamily::DaskelV3;
     static ReportedStatus status(const daskel_v3::DaskelV3Device& device) {
         return reported_status::DaskelV3{device.reported_status()};
     }
@@ -56,7 +56,7 @@ class SerialDevice final : public Device {
   public:
     explicit SerialDevice(FamilyDevice device) : device_(std::move(device)) {}
 
-    DeviceFamily family() const override { return Family<FamilyDevice>::family; }
+    DeviceFamily family() const override { return Family<FamilyDevice>::kFamily; }
     ReportedStatus reported_status() const override {
         return Family<FamilyDevice>::status(device_);
     }

@@ -141,9 +141,9 @@ constexpr std::string_view event_name = platform::shell::EventName<Payload>::val
 void register_persistence_listeners(const platform::shell::AppHandle& app,
                                     platform::runtime::Sender<PersistenceMessage> sender,
                                     std::shared_ptr<Backlog> backlog) {
-    auto queue = std::make_shared<DeliveryQueue>(app.executor(), std::move(sender),
-                                                 app.try_state<state::SharedAppState>(),
-                                                 std::move(backlog));
+    auto queue =
+        std::make_shared<DeliveryQueue>(app.executor(), std::move(sender),
+                                        app.try_state<state::SharedAppState>(), std::move(backlog));
     const std::pair<std::string_view, Kind> listened[] = {
         {event_name<events::DefaultPortChanged>, Kind::DefaultPort},
         {event_name<events::AxisNameChanged>, Kind::Axis},

@@ -12,14 +12,14 @@ platform::Result<std::uint8_t, std::string> parse_u8(std::string_view text) {
     if (digits.front() == '+') {
         digits.remove_prefix(1);
     }
-    const std::string invalid_digit = "invalid digit found in string";
+    const std::string kInvalidDigit = "invalid digit found in string";
     if (digits.empty()) {
-        return platform::err(invalid_digit);
+        return platform::err(kInvalidDigit);
     }
     unsigned value = 0;
     for (char c : digits) {
         if (c < '0' || c > '9') {
-            return platform::err(invalid_digit);
+            return platform::err(kInvalidDigit);
         }
         value = value * 10 + static_cast<unsigned>(c - '0');
         if (value > 255) {

@@ -65,8 +65,8 @@ std::string literal(std::string_view text) {
     std::string out = "\"";
     for (const unsigned char c : text) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '-' ||
-                           c == '_' || c == '@' || c == '+' || c == '~';
+                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '-' || c == '_' ||
+                           c == '@' || c == '+' || c == '~';
         if (plain) {
             out += static_cast<char>(c);
         } else {
@@ -90,7 +90,8 @@ std::string generate(const std::vector<Asset>& assets, std::string_view function
         << " at build time. Do not edit.\n\n"
         << "#include \"platform/shell/asset_table.hpp\"\n\n#include <array>\n\nnamespace {\n\n";
     for (std::size_t i = 0; i < assets.size(); ++i) {
-        out << "// " << literal(assets[i].key) << "\nconstexpr unsigned char kAsset" << i << "[] = {";
+        out << "// " << literal(assets[i].key) << "\nconstexpr unsigned char kAsset" << i
+            << "[] = {";
         for (std::size_t b = 0; b < assets[i].compressed.size(); ++b) {
             out << (b % kBytesPerLine == 0 ? "\n    " : " ")
                 << static_cast<unsigned>(static_cast<unsigned char>(assets[i].compressed[b]))
@@ -157,8 +158,8 @@ int main(int argc, char** argv) {
         if (!compressed) {
             return fail("cannot compress " + file.string());
         }
-        assets.push_back({"/" + file.lexically_relative(folder).generic_string(),
-                          std::move(*compressed)});
+        assets.push_back(
+            {"/" + file.lexically_relative(folder).generic_string(), std::move(*compressed)});
     }
 
     const std::string text = generate(assets, function, folder);

@@ -20,31 +20,31 @@
 
 namespace orvex_hardware {
 
-inline constexpr std::uint8_t LF = 10;
-inline constexpr std::uint8_t CR = 13;
+inline constexpr std::uint8_t kLf = 10;
+inline constexpr std::uint8_t kCr = 13;
 
 // Firmware banners: the version is the rest of the line.
-inline constexpr std::string_view RF_RECEIVER_BANNER = "Tarvimox RF Receiver ";
-inline constexpr std::string_view MULTIPLEXER_BANNER = "Daskel 3 ";
+inline constexpr std::string_view kRfReceiverBanner = "Tarvimox RF Receiver ";
+inline constexpr std::string_view kMultiplexerBanner = "Daskel 3 ";
 
-// A query waits for its answer over QUERY_PASSES passes. A pass ends at the first read that
+// A query waits for its answer over kQueryPasses passes. A pass ends at the first read that
 // leaves no complete line to examine, so a silent device costs one read time-out a pass, about
 // 100 ms in all. Complete lines do not end a pass: it examines every one, until kQueryPassLimit
 // has gone by since it began. Unrelated traffic (a receiver that streams its positions) cannot
 // use the passes up faster than silence would, and a stream that never answers still ends the
 // query, after about a second.
-inline constexpr int QUERY_PASSES = 10;
+inline constexpr int kQueryPasses = 10;
 inline constexpr std::chrono::milliseconds kQueryPassLimit{100};
 // Where a query reads the time; tests substitute one that they move on themselves.
 using QueryClock = std::function<std::chrono::steady_clock::time_point()>;
 // The same text ends every unanswered query, whatever was asked.
-inline constexpr std::string_view QUERY_TIMEOUT_MESSAGE =
+inline constexpr std::string_view kQueryTimeoutMessage =
     "Timeout waiting for firmware version response";
 
 // The bytes that end a line as the polls take lines: CR or LF, whichever comes first.
-inline constexpr std::string_view ANY_LINE_END = "\r\n";
+inline constexpr std::string_view kAnyLineEnd = "\r\n";
 // No byte ends a line: a read given this goes on until the data pauses.
-inline constexpr std::string_view UNTIL_QUIET = "";
+inline constexpr std::string_view kUntilQuiet = "";
 
 // Received bytes not yet consumed. Bounded: a device that never ends a line cannot grow it past
 // kReceiveBufferLimit. Bytes that would overflow it drop everything held; when that cuts a line,
@@ -98,7 +98,7 @@ std::optional<Line> take_line(const ReceiveBuffer& buffer, std::uint8_t terminat
 // never keeps it reading, and lines never pile up behind a read. The time-out is the normal end
 // of the data and is success; any other read error is returned, keeping what was read before it.
 platform::Result<void, IoError> read_available(platform::serial::Port& port, ReceiveBuffer& buffer,
-                                               std::string_view line_ends = ANY_LINE_END);
+                                               std::string_view line_ends = kAnyLineEnd);
 
 // A reply parser's three answers: a value (this is the answer), nothing (not this reply) or the
 // error of an answer that does not decode.
@@ -127,7 +127,7 @@ platform::Result<parser_value_t<Parser>, SerialError> await_reply(platform::seri
                                                                   std::uint8_t terminator,
                                                                   Parser& parse,
                                                                   const QueryClock& now) {
-    for (int pass = 0; pass < QUERY_PASSES; ++pass) {
+    for (int pass = 0; pass < kQueryPasses; ++pass) {
         const auto began = now();
         bool examined = true;
         while (examined && now() - began < kQueryPassLimit) {

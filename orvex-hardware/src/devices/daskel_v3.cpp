@@ -35,11 +35,11 @@ constexpr std::tuple kAxisRows{
     axis_row("es", "ES", parse_encoder_sensitivity, &Axis::encoder_sensitivity),
 };
 
-constexpr PositionTexts position_texts{"Invalid axis index string", "Invalid axis index", '3'};
+constexpr PositionTexts kPositionTexts{"Invalid axis index string", "Invalid axis index", '3'};
 
 // Length of an echoed "DR n v" or "ES n v" without its line end: a reply glued to such an echo
 // begins right after it.
-constexpr std::size_t echoed_setting_length = 6;
+constexpr std::size_t kEchoedSettingLength = 6;
 
 constexpr PrefixSet kEchoedSettings{"LM ", "DR ", "ES "};
 
@@ -53,38 +53,38 @@ struct Layout {
     double metres_per_unit;
 };
 
-constexpr double mm = 0.001;
-constexpr double inch = 0.0254;
+constexpr double kMm = 0.001;
+constexpr double kInch = 0.0254;
 
 // Where value and axis stand, when the tokens form one of the multiplexer's position layouts.
 std::optional<Layout> position_layout(const LineTokens& t) {
     if (t.size() == 2) {
-        return Layout{0, 1, mm};
+        return Layout{0, 1, kMm};
     }
     if (t.size() == 3) {
         if (t[0] == "*") {
-            return Layout{1, 2, mm};
+            return Layout{1, 2, kMm};
         }
         if (t[1] == "MM") {
-            return Layout{0, 2, mm};
+            return Layout{0, 2, kMm};
         }
         if (t[1] == "IN") {
-            return Layout{0, 2, inch};
+            return Layout{0, 2, kInch};
         }
         return std::nullopt;
     }
     if (t.size() >= 4) {
         if (t[1] == "MM") {
-            return Layout{0, 2, mm};
+            return Layout{0, 2, kMm};
         }
         if (t[0] == "*" && t[2] == "MM") {
-            return Layout{1, 3, mm};
+            return Layout{1, 3, kMm};
         }
         if (t[1] == "IN") {
-            return Layout{0, 2, inch};
+            return Layout{0, 2, kInch};
         }
         if (t[0] == "*" && t[2] == "IN") {
-            return Layout{1, 3, inch};
+            return Layout{1, 3, kInch};
         }
     }
     return std::nullopt;
@@ -94,13 +94,13 @@ std::optional<Layout> position_layout(const LineTokens& t) {
 
 platform::Result<DaskelV3Device, ConnectionError> DaskelV3Device::open(
     const platform::serial::Opener& opener, std::string_view port_name, SerialBaudRate baud) {
-    auto link = open_and_identify(opener, port_name, baud, LF, MULTIPLEXER_BANNER);
+    auto link = open_and_identify(opener, port_name, baud, kLf, kMultiplexerBanner);
     if (!link) {
         return platform::err(std::move(link).error());
     }
     DaskelV3Settings settings;
     std::uint8_t status = 0;
-    SettingReader reader(*link, LF, port_name, baud);
+    SettingReader reader(*link, kLf, port_name, baud);
     reader.read_device(kDeviceRows, settings);
     reader.read_axes(kAxisRows, settings.axis_settings);
     // Unlike the receivers, a multiplexer must answer the status query.
@@ -116,7 +116,7 @@ platform::Result<DaskelV3Device, ConnectionError> DaskelV3Device::open(
 }
 
 DaskelV3Device::DaskelV3Device(IdentifiedLink link, std::string_view port_name, SerialBaudRate baud)
-    : DeviceConnection(std::move(link), port_name, baud, axis_count) {}
+    : DeviceConnection(std::move(link), port_name, baud, kAxisCount) {}
 
 platform::Result<DaskelV3Message, SerialError> DaskelV3Device::poll() {
     return poll_one_line<DaskelV3Message>(
@@ -126,9 +126,9 @@ platform::Result<DaskelV3Message, SerialError> DaskelV3Device::poll() {
 
 platform::Result<DaskelV3Message, SerialError> DaskelV3Device::idle_step() {
     // The multiplexer is always asked: open made sure that it answers.
-    const bool ask_status = true;
+    const bool kAskStatus = true;
     if (auto sent = status_cadence_step(*port_, command_queue_, idle_polls_,
-                                        {queue_period, status_period, status_command}, ask_status);
+                                        {queue_period, status_period, status_command}, kAskStatus);
         !sent) {
         return platform::err(std::move(sent).error());
     }
@@ -138,7 +138,7 @@ platform::Result<DaskelV3Message, SerialError> DaskelV3Device::idle_step() {
 platform::Result<DaskelV3Message, SerialError> DaskelV3Device::decode(std::string_view raw) {
     // The multiplexer echoes a set command and may put its confirmation right behind it.
     if (raw.size() >= 13 && kEchoedSettings.begins(raw)) {
-        raw.remove_prefix(echoed_setting_length);
+        raw.remove_prefix(kEchoedSettingLength);
     }
     if (trim_line_whitespace(raw).empty() || kEchoes.begins(raw)) {
         return DaskelV3Message{message::Nothing{}};
@@ -147,7 +147,7 @@ platform::Result<DaskelV3Message, SerialError> DaskelV3Device::decode(std::strin
 
     const LineTokens tokens(line, delimiter_character(reported_settings_.delimiter));
     if (const auto layout = position_layout(tokens)) {
-        auto axis = position_axis(tokens[layout->axis], position_texts);
+        auto axis = position_axis(tokens[layout->axis], kPositionTexts);
         if (!axis) {
             return platform::err(std::move(axis).error());
         }
@@ -173,7 +173,7 @@ platform::Result<DaskelV3Message, SerialError> DaskelV3Device::decode_reply(std:
 }
 
 void DaskelV3Device::write_settings(const DaskelV3Settings& settings) {
-    SettingWriter writer(command_queue_, LF);
+    SettingWriter writer(command_queue_, kLf);
     writer.write_device(kDeviceRows, settings);
     writer.write_axes(kAxisRows, settings.axis_settings);
 }

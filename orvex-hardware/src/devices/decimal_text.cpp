@@ -47,9 +47,9 @@ bool magnitude_is_large(std::string_view integer_digits, std::string_view fracti
         negative_exponent = exponent_text.front() == '-';
         exponent_text.remove_prefix(1);
     }
-    constexpr std::int64_t saturation = std::int64_t{1} << 40;
+    constexpr std::int64_t kSaturation = std::int64_t{1} << 40;
     for (char c : exponent_text) {
-        exponent = std::min(saturation, exponent * 10 + (c - '0'));
+        exponent = std::min(kSaturation, exponent * 10 + (c - '0'));
     }
     if (negative_exponent) {
         exponent = -exponent;

@@ -7,7 +7,7 @@
 namespace orvex_hardware::devices {
 
 namespace {
-constexpr const char* invalid_number = "Invalid floating point number";
+constexpr const char* kInvalidNumber = "Invalid floating point number";
 }  // namespace
 
 platform::Result<double, SerialError> parse_number(std::string_view bytes) {
@@ -17,7 +17,7 @@ platform::Result<double, SerialError> parse_number(std::string_view bytes) {
     }
     const std::optional<double> value = read_decimal_text(*text);
     if (!value) {
-        return platform::err(SerialError(SerialParseError{invalid_number}));
+        return platform::err(SerialError(SerialParseError{kInvalidNumber}));
     }
     return *value;
 }
@@ -25,7 +25,7 @@ platform::Result<double, SerialError> parse_number(std::string_view bytes) {
 platform::Result<double, SerialError> parse_position_value(std::string_view bytes) {
     auto value = parse_number(bytes);
     if (value && !std::isfinite(*value)) {
-        return platform::err(SerialError(SerialParseError{invalid_number}));
+        return platform::err(SerialError(SerialParseError{kInvalidNumber}));
     }
     return value;
 }

@@ -12,7 +12,7 @@ std::optional<PatternMatch> match_pattern(std::string_view line, std::string_vie
     PatternMatch match;
     std::size_t captured = 0;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == any_byte) {
+        if (pattern[i] == kAnyByte) {
             if (captured < match.captured.size()) {
                 match.captured[captured] = line[i];
             }
@@ -65,7 +65,7 @@ ParseResult<AxisValue<double>> parse_multiplier_reply(
     if (!value) {
         return platform::err(std::move(value).error());
     }
-    if (!(*value > linear_multiplier_lower_bound && *value < linear_multiplier_upper_bound)) {
+    if (!(*value > kLinearMultiplierLowerBound && *value < kLinearMultiplierUpperBound)) {
         return platform::err(parse_error(texts.value_error));
     }
     return Answer{AxisValue<double>{*axis, *value}};

@@ -16,7 +16,7 @@ namespace orvex_hardware::devices {
 
 // In a prefix pattern this byte stands for exactly one byte of the line (an axis or slot
 // digit); no device text contains it.
-inline constexpr char any_byte = '#';
+inline constexpr char kAnyByte = '#';
 
 struct PatternMatch {
     // The bytes the placeholders stood for, in order.

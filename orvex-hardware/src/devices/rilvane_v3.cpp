@@ -53,9 +53,9 @@ constexpr std::tuple kAxisRows{
     axis_row("g", "G", parse_long_scale_usage, &Axis::long_scale_usage),
 };
 
-constexpr PositionTexts position_texts{"Invalid Axis Index string", "Invalid Axis Index", '8'};
+constexpr PositionTexts kPositionTexts{"Invalid Axis Index string", "Invalid Axis Index", '8'};
 
-constexpr std::string_view no_transmitter_notice = "No transmitter associated with ID.";
+constexpr std::string_view kNoTransmitterNotice = "No transmitter associated with ID.";
 
 // Echoes of our commands: the first two bytes from the first byte that is not whitespace, the
 // second of which may be the byte that ended the line.
@@ -70,20 +70,20 @@ SerialError transmitter_list_timeout() {
 // The transmitter list: lines ended by CR only, until every axis has reported its type. Read
 // failures do not end it, but a list that stays incomplete for too many lines, or for too many
 // reads without a complete line, does.
-platform::Result<std::array<TransmitterType, axis_count>, SerialError> read_transmitter_types(
+platform::Result<std::array<TransmitterType, kAxisCount>, SerialError> read_transmitter_types(
     IdentifiedLink& link) {
     if (auto sent = detail::send_command(*link.port, "l\r"); !sent) {
         return platform::err(std::move(sent).error());
     }
-    std::array<std::optional<TransmitterType>, axis_count> known{};
+    std::array<std::optional<TransmitterType>, kAxisCount> known{};
     unsigned lines = 0;
     unsigned idle_reads = 0;
     while (true) {
         // Only a CR ends a line of this list: a stray LF must not end the wait for the next one.
         (void)read_available(*link.port, link.buffer, "\r");
-        const auto line = take_line(link.buffer, CR);
+        const auto line = take_line(link.buffer, kCr);
         if (!line) {
-            if (++idle_reads == RilvaneV3Device::transmitter_list_idle_read_limit) {
+            if (++idle_reads == RilvaneV3Device::kTransmitterListIdleReadLimit) {
                 return platform::err(transmitter_list_timeout());
             }
             continue;
@@ -97,14 +97,14 @@ platform::Result<std::array<TransmitterType, axis_count>, SerialError> read_tran
             known[(*parsed)->axis_index] = (*parsed)->value;
             if (std::all_of(known.begin(), known.end(),
                             [](const auto& t) { return t.has_value(); })) {
-                std::array<TransmitterType, axis_count> types{};
-                for (std::size_t i = 0; i < axis_count; ++i) {
+                std::array<TransmitterType, kAxisCount> types{};
+                for (std::size_t i = 0; i < kAxisCount; ++i) {
                     types[i] = *known[i];
                 }
                 return types;
             }
         }
-        if (++lines == RilvaneV3Device::transmitter_list_line_limit) {
+        if (++lines == RilvaneV3Device::kTransmitterListLineLimit) {
             return platform::err(transmitter_list_timeout());
         }
     }
@@ -114,14 +114,14 @@ platform::Result<std::array<TransmitterType, axis_count>, SerialError> read_tran
 
 platform::Result<RilvaneV3Device, ConnectionError> RilvaneV3Device::open(
     const platform::serial::Opener& opener, std::string_view port_name, SerialBaudRate baud) {
-    auto link = open_and_identify(opener, port_name, baud, CR, RF_RECEIVER_BANNER);
+    auto link = open_and_identify(opener, port_name, baud, kCr, kRfReceiverBanner);
     if (!link) {
         return platform::err(std::move(link).error());
     }
     RilvaneV3Settings settings;
     AssociationMode association = AssociationMode::Disabled;
-    std::array<TransmitterType, axis_count> types{};
-    SettingReader reader(*link, CR, port_name, baud);
+    std::array<TransmitterType, kAxisCount> types{};
+    SettingReader reader(*link, kCr, port_name, baud);
     reader.read_device(kDeviceRows, settings);
     if (!reader.failure()) {
         auto listed = read_transmitter_types(*link);
@@ -131,7 +131,7 @@ platform::Result<RilvaneV3Device, ConnectionError> RilvaneV3Device::open(
             types = *listed;
         }
     }
-    for (unsigned n = 1; n <= axis_count; ++n) {
+    for (unsigned n = 1; n <= kAxisCount; ++n) {
         if (types[n - 1] != TransmitterType::Unprogrammed) {
             reader.read_axis(kAxisRows, n, settings.axis_settings[n - 1].emplace());
         }
@@ -151,7 +151,7 @@ platform::Result<RilvaneV3Device, ConnectionError> RilvaneV3Device::open(
 // The queued position requests end in LF, unlike every other command of the receiver.
 RilvaneV3Device::RilvaneV3Device(IdentifiedLink link, std::string_view port_name,
                                  SerialBaudRate baud)
-    : DeviceConnection(std::move(link), port_name, baud, axis_count) {}
+    : DeviceConnection(std::move(link), port_name, baud, kAxisCount) {}
 
 platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::poll() {
     return poll_one_line<RilvaneV3Message>(
@@ -173,14 +173,14 @@ platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::idle_step() {
 
 platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::decode(
     std::string_view raw) const {
-    if (kEchoes.begins(raw) || raw.starts_with(no_transmitter_notice)) {
+    if (kEchoes.begins(raw) || raw.starts_with(kNoTransmitterNotice)) {
         return RilvaneV3Message{message::Nothing{}};
     }
     const std::string_view line = trim_end(raw);
 
     if (auto position = receiver_position_line(line, static_cast<char>(settings_.delimiter),
                                                settings_.record_marker, settings_.output_mode,
-                                               position_texts)) {
+                                               kPositionTexts)) {
         if (!*position) {
             return platform::err(std::move(*position).error());
         }
@@ -201,9 +201,9 @@ platform::Result<RilvaneV3Message, SerialError> RilvaneV3Device::decode(
 }
 
 void RilvaneV3Device::write_settings(const RilvaneV3Settings& settings) {
-    SettingWriter writer(command_queue_, CR);
+    SettingWriter writer(command_queue_, kCr);
     writer.write_device(kDeviceRows, settings);
-    for (unsigned n = 1; n <= axis_count; ++n) {
+    for (unsigned n = 1; n <= kAxisCount; ++n) {
         if (const auto& axis = settings.axis_settings[n - 1]) {
             writer.write_axis(kAxisRows, n, *axis);
         }

@@ -16,21 +16,21 @@ constexpr AxisReplyTexts axis_texts(const char* value_error) {
     return AxisReplyTexts{'8', "Invalid Axis Index", value_error};
 }
 
-constexpr std::array<ValueText<EchoMode>, 4> echo_mode_texts{{
+constexpr std::array<ValueText<EchoMode>, 4> kEchoModeTexts{{
     {"on", EchoMode::On},
     {"on.", EchoMode::On},
     {"off", EchoMode::Off},
     {"off.", EchoMode::Off},
 }};
 
-constexpr std::array<ValueText<SerialRecordMarker>, 4> record_marker_texts{{
+constexpr std::array<ValueText<SerialRecordMarker>, 4> kRecordMarkerTexts{{
     {"on", SerialRecordMarker::On},
     {"on.", SerialRecordMarker::On},
     {"off", SerialRecordMarker::Off},
     {"off.", SerialRecordMarker::Off},
 }};
 
-constexpr std::array<ValueText<Terminator>, 6> terminator_texts{{
+constexpr std::array<ValueText<Terminator>, 6> kTerminatorTexts{{
     {"<CR/LF>", Terminator::CrLf},
     {"<CR>", Terminator::Cr},
     {"<LF/CR>", Terminator::LfCr},
@@ -39,12 +39,12 @@ constexpr std::array<ValueText<Terminator>, 6> terminator_texts{{
     {"*", Terminator::Asterisk},
 }};
 
-constexpr std::array<ValueText<AssociationMode>, 2> association_texts{{
+constexpr std::array<ValueText<AssociationMode>, 2> kAssociationTexts{{
     {"enabled.", AssociationMode::Enabled},
     {"disabled.", AssociationMode::Disabled},
 }};
 
-constexpr std::array<ValueText<RfChannel>, 16> rf_channel_texts{{
+constexpr std::array<ValueText<RfChannel>, 16> kRfChannelTexts{{
     {"0.", RfChannel::Channel0},
     {"1.", RfChannel::Channel1},
     {"2.", RfChannel::Channel2},
@@ -63,23 +63,23 @@ constexpr std::array<ValueText<RfChannel>, 16> rf_channel_texts{{
     {"15.", RfChannel::Channel15},
 }};
 
-constexpr std::array<ValueText<ReportedUnits>, 3> units_texts{{
+constexpr std::array<ValueText<ReportedUnits>, 3> kUnitsTexts{{
     {"MM.", ReportedUnits::Millimeters},
     {"Inches.", ReportedUnits::Inches},
     {"DRO defined units.", ReportedUnits::DroDefined},
 }};
 
-constexpr std::array<ValueText<ScaleDirection>, 2> scale_direction_texts{{
+constexpr std::array<ValueText<ScaleDirection>, 2> kScaleDirectionTexts{{
     {"0", ScaleDirection::Direction0},
     {"1", ScaleDirection::Direction1},
 }};
 
-constexpr std::array<ValueText<LongScaleUsage>, 2> long_scale_texts{{
+constexpr std::array<ValueText<LongScaleUsage>, 2> kLongScaleTexts{{
     {"Enabled", LongScaleUsage::Enabled},
     {"Disabled", LongScaleUsage::Disabled},
 }};
 
-constexpr std::array<ValueText<TransmitterType>, 4> transmitter_texts{{
+constexpr std::array<ValueText<TransmitterType>, 4> kTransmitterTexts{{
     {"unprogrammed", TransmitterType::Unprogrammed},
     {"Encoder Type: 1", TransmitterType::Encoder},
     {"Encoder Type: 2", TransmitterType::Encoder},
@@ -89,7 +89,7 @@ constexpr std::array<ValueText<TransmitterType>, 4> transmitter_texts{{
 }  // namespace
 
 ParseResult<OutputMode> parse_output_mode(std::string_view line) {
-    const auto match = match_first(line, {rt::output_mode_is, rt::output_mode_now});
+    const auto match = match_first(line, {rt::kOutputModeIs, rt::kOutputModeNow});
     if (!match) {
         return std::optional<OutputMode>{};
     }
@@ -105,7 +105,7 @@ ParseResult<OutputMode> parse_output_mode(std::string_view line) {
 }
 
 ParseResult<std::uint8_t> parse_delimiter(std::string_view line) {
-    const auto match = match_first(line, {rt::delimiter_is, rt::delimiter_now});
+    const auto match = match_first(line, {rt::kDelimiterIs, rt::kDelimiterNow});
     if (!match) {
         return std::optional<std::uint8_t>{};
     }
@@ -123,47 +123,47 @@ ParseResult<std::uint8_t> parse_delimiter(std::string_view line) {
 }
 
 ParseResult<EchoMode> parse_echo_mode(std::string_view line) {
-    return parse_setting_reply(line, {rt::echo_mode_is, rt::echo_mode_now}, echo_mode_texts,
+    return parse_setting_reply(line, {rt::kEchoModeIs, rt::kEchoModeNow}, kEchoModeTexts,
                                "Invalid Echo mode");
 }
 
 ParseResult<SerialRecordMarker> parse_record_marker(std::string_view line) {
     return parse_setting_reply(line, {"Marker Mode = ", "Marker Mode now set to "},
-                               record_marker_texts, "Invalid Record marker mode");
+                               kRecordMarkerTexts, "Invalid Record marker mode");
 }
 
 ParseResult<Terminator> parse_terminator(std::string_view line) {
-    return parse_setting_reply(line, {rt::terminator_is, rt::terminator_now}, terminator_texts,
+    return parse_setting_reply(line, {rt::kTerminatorIs, rt::kTerminatorNow}, kTerminatorTexts,
                                "Invalid Terminator mode");
 }
 
 ParseResult<AssociationMode> parse_association_mode(std::string_view line) {
-    return parse_setting_reply(line, {"Associate Transmitters (Learning) is "}, association_texts,
+    return parse_setting_reply(line, {"Associate Transmitters (Learning) is "}, kAssociationTexts,
                                "Association mode invalid");
 }
 
 ParseResult<RfChannel> parse_rf_channel(std::string_view line) {
     return parse_setting_reply(line, {"RF channel selection is ", "New RF channel being set to "},
-                               rf_channel_texts, "Invalid Channel Selection");
+                               kRfChannelTexts, "Invalid Channel Selection");
 }
 
 ParseResult<AxisValue<ReportedUnits>> parse_units(std::string_view line) {
-    return parse_axis_reply(line, {"Axis # reports position in "}, units_texts,
+    return parse_axis_reply(line, {"Axis # reports position in "}, kUnitsTexts,
                             axis_texts("Invalid Units Reported"));
 }
 
 ParseResult<AxisValue<ScaleDirection>> parse_scale_direction(std::string_view line) {
-    return parse_axis_reply(line, {rt::scale_direction_is}, scale_direction_texts,
+    return parse_axis_reply(line, {rt::kScaleDirectionIs}, kScaleDirectionTexts,
                             axis_texts("Invalid Scale Direction Mode"));
 }
 
 ParseResult<AxisValue<LongScaleUsage>> parse_long_scale_usage(std::string_view line) {
-    return parse_axis_reply(line, {rt::long_scale_is}, long_scale_texts,
+    return parse_axis_reply(line, {rt::kLongScaleIs}, kLongScaleTexts,
                             axis_texts("Invalid Long Scale Usage Mode"));
 }
 
 ParseResult<AxisValue<TransmitterType>> parse_transmitter(std::string_view line) {
-    return parse_axis_reply(line, {"Axis # "}, transmitter_texts,
+    return parse_axis_reply(line, {"Axis # "}, kTransmitterTexts,
                             axis_texts("Invalid Transmitter Type"));
 }
 

@@ -38,7 +38,7 @@ constexpr std::tuple kAxisRows{
                                       &Axis::keyboard_delimiters),
 };
 
-constexpr PositionTexts position_texts{"Invalid axis index string", "Invalid axis index", '8'};
+constexpr PositionTexts kPositionTexts{"Invalid axis index string", "Invalid axis index", '8'};
 
 // The receiver's echoes of our commands and its notices that need no answer, matched from the
 // first byte that is not whitespace through the byte that ended the line.
@@ -96,19 +96,19 @@ std::optional<unsigned> decimal_byte(std::string_view text) {
 // "Axis 3 has not reported" (axes 0 to 8) or "Axis 6 is an SPC transmitter.  This command not
 // allowed." (axes 1 to 8).
 bool is_axis_notice(std::string_view text) {
-    constexpr std::string_view head = "Axis ";
-    constexpr std::string_view not_reported = " has not reported";
-    constexpr std::string_view spc = " is an SPC transmitter.  This command not allowed.";
-    if (!text.starts_with(head)) {
+    constexpr std::string_view kHead = "Axis ";
+    constexpr std::string_view kNotReported = " has not reported";
+    constexpr std::string_view kSpc = " is an SPC transmitter.  This command not allowed.";
+    if (!text.starts_with(kHead)) {
         return false;
     }
-    text.remove_prefix(head.size());
-    if (text.ends_with(not_reported)) {
-        const auto axis = decimal_byte(text.substr(0, text.size() - not_reported.size()));
+    text.remove_prefix(kHead.size());
+    if (text.ends_with(kNotReported)) {
+        const auto axis = decimal_byte(text.substr(0, text.size() - kNotReported.size()));
         return axis && *axis <= 8;
     }
-    if (text.ends_with(spc)) {
-        const auto axis = decimal_byte(text.substr(0, text.size() - spc.size()));
+    if (text.ends_with(kSpc)) {
+        const auto axis = decimal_byte(text.substr(0, text.size() - kSpc.size()));
         return axis && *axis >= 1 && *axis <= 8;
     }
     return false;
@@ -118,12 +118,12 @@ bool is_axis_notice(std::string_view text) {
 
 platform::Result<RilvaneV4Device, ConnectionError> RilvaneV4Device::open(
     const platform::serial::Opener& opener, std::string_view port_name, SerialBaudRate baud) {
-    auto link = open_and_identify(opener, port_name, baud, LF, RF_RECEIVER_BANNER);
+    auto link = open_and_identify(opener, port_name, baud, kLf, kRfReceiverBanner);
     if (!link) {
         return platform::err(std::move(link).error());
     }
     RilvaneV4Settings settings;
-    SettingReader reader(*link, LF, port_name, baud);
+    SettingReader reader(*link, kLf, port_name, baud);
     reader.read_device(kDeviceRows, settings);
     reader.read_axes(kAxisRows, settings.axis_settings);
     if (reader.failure()) {
@@ -132,7 +132,7 @@ platform::Result<RilvaneV4Device, ConnectionError> RilvaneV4Device::open(
 
     // A receiver may not know the status query; only a time-out is forgiven.
     std::optional<AxisStatusMasks> status;
-    auto reply = query(*link->port, link->buffer, status_command, LF, parse_axis_status);
+    auto reply = query(*link->port, link->buffer, status_command, kLf, parse_axis_status);
     if (reply) {
         status = *reply;
     } else if (const auto* io = std::get_if<IoError>(&reply.error());
@@ -148,7 +148,7 @@ platform::Result<RilvaneV4Device, ConnectionError> RilvaneV4Device::open(
 
 RilvaneV4Device::RilvaneV4Device(IdentifiedLink link, std::string_view port_name,
                                  SerialBaudRate baud)
-    : DeviceConnection(std::move(link), port_name, baud, axis_count) {}
+    : DeviceConnection(std::move(link), port_name, baud, kAxisCount) {}
 
 platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::poll() {
     return poll_one_line<RilvaneV4Message>(
@@ -178,7 +178,7 @@ platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::decode(std::str
 
     if (auto position = receiver_position_line(
             line, delimiter_character(reported_settings_.delimiter),
-            reported_settings_.record_marker, reported_settings_.output_mode, position_texts)) {
+            reported_settings_.record_marker, reported_settings_.output_mode, kPositionTexts)) {
         if (!*position) {
             return platform::err(std::move(*position).error());
         }
@@ -206,7 +206,7 @@ platform::Result<RilvaneV4Message, SerialError> RilvaneV4Device::decode_reply(
 }
 
 void RilvaneV4Device::write_settings(const RilvaneV4Settings& settings) {
-    SettingWriter writer(command_queue_, LF);
+    SettingWriter writer(command_queue_, kLf);
     writer.write_device(kDeviceRows, settings);
     writer.write_axes(kAxisRows, settings.axis_settings);
 }

@@ -12,33 +12,33 @@ namespace rt = reply_texts;
 
 namespace {
 
-constexpr char highest_axis_digit = '8';
-constexpr const char* invalid_axis_index = "Invalid axis index";
+constexpr char kHighestAxisDigit = '8';
+constexpr const char* kInvalidAxisIndex = "Invalid axis index";
 
 constexpr AxisReplyTexts axis_texts(const char* value_error) {
-    return AxisReplyTexts{highest_axis_digit, invalid_axis_index, value_error};
+    return AxisReplyTexts{kHighestAxisDigit, kInvalidAxisIndex, value_error};
 }
 
-constexpr std::array<ValueText<KeyboardOutputMode>, 4> keyboard_output_mode_texts{{
+constexpr std::array<ValueText<KeyboardOutputMode>, 4> kKeyboardOutputModeTexts{{
     {"0.", KeyboardOutputMode::Mode0},
     {"1.", KeyboardOutputMode::Mode1},
     {"2.", KeyboardOutputMode::Mode2},
     {"3.", KeyboardOutputMode::Mode3},
 }};
 
-constexpr std::array<ValueText<ReportedUnits>, 3> units_texts{{
+constexpr std::array<ValueText<ReportedUnits>, 3> kUnitsTexts{{
     {"in MM", ReportedUnits::Millimeters},
     {"in Inches", ReportedUnits::Inches},
     {"by DRO defined", ReportedUnits::DroDefined},
 }};
 
-constexpr std::array<ValueText<OutputPort>, 3> output_port_texts{{
+constexpr std::array<ValueText<OutputPort>, 3> kOutputPortTexts{{
     {"Serial and Keyboard.", OutputPort::SerialAndKeyboard},
     {"Serial Only.", OutputPort::SerialOnly},
     {"Keyboard Only.", OutputPort::KeyboardOnly},
 }};
 
-constexpr std::array<ValueText<KeyboardDelimiter>, 9> keyboard_delimiter_texts{{
+constexpr std::array<ValueText<KeyboardDelimiter>, 9> kKeyboardDelimiterTexts{{
     {"No delimiter.", KeyboardDelimiter::None},
     {"<TAB>.", KeyboardDelimiter::Tab},
     {"<SPACE>.", KeyboardDelimiter::Space},
@@ -86,7 +86,7 @@ struct MaskField {
     const char* not_hex;
 };
 
-constexpr std::array<MaskField, 3> mask_fields{{
+constexpr std::array<MaskField, 3> kMaskFields{{
     {13, "Status OK byte not present", "Status OK byte not valid UTF-8",
      "Status OK byte not valid hex"},
     {16, "Low battery byte not present", "Low battery byte not valid UTF-8",
@@ -98,86 +98,86 @@ constexpr std::array<MaskField, 3> mask_fields{{
 }  // namespace
 
 ParseResult<EchoMode> parse_echo_mode(std::string_view line) {
-    return parse_setting_reply(line, {rt::echo_mode_is, rt::echo_mode_now}, rt::echo_mode,
+    return parse_setting_reply(line, {rt::kEchoModeIs, rt::kEchoModeNow}, rt::kEchoMode,
                                "Invalid Echo mode");
 }
 
 ParseResult<OutputMode> parse_output_mode(std::string_view line) {
-    return parse_setting_reply(line, {rt::output_mode_is, rt::output_mode_now}, rt::output_mode,
+    return parse_setting_reply(line, {rt::kOutputModeIs, rt::kOutputModeNow}, rt::kOutputMode,
                                "Invalid Output mode");
 }
 
 ParseResult<KeyboardOutputMode> parse_keyboard_output_mode(std::string_view line) {
     // The longer prefix first: it begins with the shorter one.
     return parse_setting_reply(line, {"Keyboard output mode is now ", "Keyboard output mode is "},
-                               keyboard_output_mode_texts, "Invalid Keyboard output mode");
+                               kKeyboardOutputModeTexts, "Invalid Keyboard output mode");
 }
 
 ParseResult<Delimiter> parse_delimiter(std::string_view line) {
-    return parse_setting_reply(line, {rt::delimiter_is, rt::delimiter_now}, rt::delimiter,
+    return parse_setting_reply(line, {rt::kDelimiterIs, rt::kDelimiterNow}, rt::kDelimiter,
                                "Invalid Delimiter mode");
 }
 
 ParseResult<SerialRecordMarker> parse_record_marker(std::string_view line) {
-    return parse_setting_reply(line, {rt::record_marker_now, rt::record_marker_is},
-                               rt::record_marker, "Invalid Serial record mode");
+    return parse_setting_reply(line, {rt::kRecordMarkerNow, rt::kRecordMarkerIs}, rt::kRecordMarker,
+                               "Invalid Serial record mode");
 }
 
 ParseResult<Terminator> parse_terminator(std::string_view line) {
-    return parse_setting_reply(line, {rt::terminator_is, rt::terminator_now}, rt::terminator,
+    return parse_setting_reply(line, {rt::kTerminatorIs, rt::kTerminatorNow}, rt::kTerminator,
                                "Invalid Terminator mode");
 }
 
 ParseResult<AxisValue<ReportedUnits>> parse_units(std::string_view line) {
-    return parse_axis_reply(line, {rt::units_is_wide, rt::units_is}, units_texts,
+    return parse_axis_reply(line, {rt::kUnitsIsWide, rt::kUnitsIs}, kUnitsTexts,
                             axis_texts("Invalid units reported"));
 }
 
 ParseResult<AxisValue<ScaleDirection>> parse_scale_direction(std::string_view line) {
-    return parse_axis_reply(line, {rt::scale_direction_is}, rt::scale_direction,
+    return parse_axis_reply(line, {rt::kScaleDirectionIs}, rt::kScaleDirection,
                             axis_texts("Invalid scale direction mode"));
 }
 
 ParseResult<AxisValue<LongScaleUsage>> parse_long_scale_usage(std::string_view line) {
     using Answer = std::optional<AxisValue<LongScaleUsage>>;
     std::string_view after_head;
-    if (line.starts_with(rt::long_scale_head)) {
-        after_head = line.substr(rt::long_scale_head.size());
-    } else if (line.starts_with(rt::long_abs_scale_head)) {
-        after_head = line.substr(rt::long_abs_scale_head.size());
+    if (line.starts_with(rt::kLongScaleHead)) {
+        after_head = line.substr(rt::kLongScaleHead.size());
+    } else if (line.starts_with(rt::kLongAbsScaleHead)) {
+        after_head = line.substr(rt::kLongAbsScaleHead.size());
     } else {
         return Answer{};
     }
     // The receiver's own form is recognised by its head alone: a digit without " is " after it
     // is a malformed reply, not another one.
-    constexpr std::string_view is = " is ";
-    if (after_head.size() < 1 + is.size() || after_head.substr(1, is.size()) != is) {
+    constexpr std::string_view kIs = " is ";
+    if (after_head.size() < 1 + kIs.size() || after_head.substr(1, kIs.size()) != kIs) {
         return platform::err(parse_error("Failed to parse long scale usage"));
     }
-    const auto axis = axis_index_of(after_head[0], highest_axis_digit);
+    const auto axis = axis_index_of(after_head[0], kHighestAxisDigit);
     if (!axis) {
-        return platform::err(parse_error(invalid_axis_index));
+        return platform::err(parse_error(kInvalidAxisIndex));
     }
-    if (auto value = value_of(after_head.substr(1 + is.size()), rt::long_scale_usage)) {
+    if (auto value = value_of(after_head.substr(1 + kIs.size()), rt::kLongScaleUsage)) {
         return Answer{AxisValue<LongScaleUsage>{*axis, *value}};
     }
     return platform::err(parse_error("Invalid long scale usage"));
 }
 
 ParseResult<AxisValue<OutputPort>> parse_output_port(std::string_view line) {
-    return parse_axis_reply(line, {"Axis # output port is: "}, output_port_texts,
+    return parse_axis_reply(line, {"Axis # output port is: "}, kOutputPortTexts,
                             axis_texts("Invalid output ports"));
 }
 
 ParseResult<AxisValue<double>> parse_linear_multiplier(std::string_view line) {
     return parse_multiplier_reply(line,
                                   {"Axis # Scaler value is ", "Axis # Scaler value now ",
-                                   rt::multiplier_is, rt::multiplier_now},
+                                   rt::kMultiplierIs, rt::kMultiplierNow},
                                   27, axis_texts("Invalid linear multiplier"));
 }
 
 ParseResult<AxisValue<DisplayResolution>> parse_display_resolution(std::string_view line) {
-    return parse_axis_reply(line, {rt::display_resolution_is}, rt::display_resolution,
+    return parse_axis_reply(line, {rt::kDisplayResolutionIs}, rt::kDisplayResolution,
                             axis_texts("Invalid display resolution"));
 }
 
@@ -188,27 +188,27 @@ ParseResult<KeyboardDelimiterReply> parse_keyboard_delimiter(std::string_view li
     if (!match) {
         return Answer{};
     }
-    const auto axis = axis_index_of(match->captured[0], highest_axis_digit);
+    const auto axis = axis_index_of(match->captured[0], kHighestAxisDigit);
     if (!axis) {
-        return platform::err(parse_error(invalid_axis_index));
+        return platform::err(parse_error(kInvalidAxisIndex));
     }
     const auto slot = axis_index_of(match->captured[1], '3');
     if (!slot) {
         return platform::err(parse_error("Invalid keyboard delimiter index"));
     }
-    if (auto value = value_of(match->rest, keyboard_delimiter_texts)) {
+    if (auto value = value_of(match->rest, kKeyboardDelimiterTexts)) {
         return Answer{KeyboardDelimiterReply{*axis, *slot, *value}};
     }
     return platform::err(parse_error("Invalid keyboard delimiter"));
 }
 
 ParseResult<AxisStatusMasks> parse_axis_status(std::string_view line) {
-    if (!line.starts_with(rt::status_head)) {
+    if (!line.starts_with(rt::kStatusHead)) {
         return std::optional<AxisStatusMasks>{};
     }
     std::array<std::uint8_t, 3> masks{};
-    for (std::size_t i = 0; i < mask_fields.size(); ++i) {
-        const MaskField& field = mask_fields[i];
+    for (std::size_t i = 0; i < kMaskFields.size(); ++i) {
+        const MaskField& field = kMaskFields[i];
         if (line.size() < field.offset + 2) {
             return platform::err(parse_error(field.missing));
         }

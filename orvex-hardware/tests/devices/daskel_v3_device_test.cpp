@@ -26,8 +26,8 @@ using namespace orvex_hardware::devices::daskel_v3;
 using namespace orvex_hardware::devices::test;
 using orvex_hardware::testing::FakeDevice;
 
-constexpr const char* port_name = "/dev/ttyUSB0";
-constexpr SerialBaudRate baud = SerialBaudRate::B19200;
+constexpr const char* kPortName = "/dev/ttyUSB0";
+constexpr SerialBaudRate kBaud = SerialBaudRate::B19200;
 
 std::shared_ptr<FakeDevice> multiplexer(const std::string& delimiter = "<tab>.",
                                         std::optional<std::string> status = "Axis Status: 5") {
@@ -37,11 +37,11 @@ std::shared_ptr<FakeDevice> multiplexer(const std::string& delimiter = "<tab>.",
 }
 
 platform::Result<DaskelV3Device, ConnectionError> open_on(std::shared_ptr<FakeDevice> device) {
-    return open_fake<DaskelV3Device>(std::move(device), port_name, baud);
+    return open_fake<DaskelV3Device>(std::move(device), kPortName, kBaud);
 }
 
 DaskelV3Device opened(std::shared_ptr<FakeDevice> device) {
-    return opened_fake<DaskelV3Device>(std::move(device), port_name, baud);
+    return opened_fake<DaskelV3Device>(std::move(device), kPortName, kBaud);
 }
 
 TEST(DaskelV3Open, AsksForEverySettingInOrderAndKeepsTheAnswers) {
@@ -94,24 +94,25 @@ TEST(DaskelV3Open, AMultiplexerMustAnswerTheStatusQuery) {
     EXPECT_EQ(
         silent.error(),
         ConnectionError(SerialPortCommunicationFailed{
-            port_name, baud,
+            kPortName, kBaud,
             IoError{IoErrorKind::TimedOut, "Timeout waiting for firmware version response"}}));
 
     auto garbled = open_on(multiplexer("<tab>.", "Axis Status: x"));
     EXPECT_EQ(garbled.error(), ConnectionError(SerialPortCommunicationFailed{
-                                   port_name, baud, parse_error("Invalid u8 in axis status")}));
+                                   kPortName, kBaud, parse_error("Invalid u8 in axis status")}));
 }
 
 TEST(DaskelV3Open, Failures) {
     auto receiver = std::make_shared<FakeDevice>();
     receiver->reply("v\n", "Tarvimox RF Receiver 2.10\n");
-    EXPECT_EQ(open_on(receiver).error(), ConnectionError(DeviceNotTarvimoxDevice{port_name, baud}));
+    EXPECT_EQ(open_on(receiver).error(),
+              ConnectionError(DeviceNotTarvimoxDevice{kPortName, kBaud}));
 
     auto rejecting = multiplexer();
     rejecting->reply("g 2\n", "Long ABS scale operation for axis 2 is Maybe.\n");
     EXPECT_EQ(open_on(rejecting).error(),
               ConnectionError(SerialPortCommunicationFailed{
-                  port_name, baud, parse_error("Invalid Long Scale Usage")}));
+                  kPortName, kBaud, parse_error("Invalid Long Scale Usage")}));
     EXPECT_EQ(rejecting->writes().back(), "g 2\n");
 
     // The receiver's form of the reply is not the multiplexer's: it goes unanswered.
@@ -250,9 +251,9 @@ TEST(DaskelV3Poll, IdleCadenceQueuedCommandsEveryTenthStatusAlwaysAtTheHundredAn
     auto fake = multiplexer();
     DaskelV3Device device = opened(fake);
     fake->forget_reply("stat\n");
-    const std::vector<std::pair<int, std::string>> expected{
+    const std::vector<std::pair<int, std::string>> kExpected{
         {10, "r 1\n"}, {20, "r 2\n"}, {30, "r 3\n"}, {110, "stat\n"}, {220, "stat\n"}};
-    EXPECT_EQ(idle_writes(device, *fake, 220), expected);
+    EXPECT_EQ(idle_writes(device, *fake, 220), kExpected);
 }
 
 TEST(DaskelV3Poll, ReadErrorsAndFailedWrites) {
@@ -290,7 +291,7 @@ TEST(DaskelV3WriteSettings, QueuesTheSetCommandsInOrder) {
                                  LongScaleUsage::Enabled};
     device.write_settings(settings);
 
-    const std::vector<std::string> expected{
+    const std::vector<std::string> kExpected{
         "r 1\n",    "r 2\n",    "r 3\n",   "E 1\n",   "O 3\n",   "D 0\n",
         "M 0\n",    "T 0\n",    "U 1 0\n", "S 1 0\n", "G 1 0\n", "LM 1 1.00000\n",
         "DR 1 4\n", "ES 1 1\n", "U 2 0\n", "S 2 0\n", "G 2 0\n", "LM 2 1.00000\n",
@@ -298,7 +299,7 @@ TEST(DaskelV3WriteSettings, QueuesTheSetCommandsInOrder) {
         "DR 3 0\n", "ES 3 3\n"};
     EXPECT_EQ(
         std::vector<std::string>(device.command_queue().begin(), device.command_queue().end()),
-        expected);
+        kExpected);
     EXPECT_EQ(device.command_queue().size(), 3u + 23u);
     EXPECT_EQ(fake->writes().size(), writes_after_open);
     EXPECT_EQ(device.reported_settings(), before);

@@ -18,7 +18,7 @@ namespace {
 using namespace orvex_hardware;
 using namespace orvex_hardware::devices;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct NumberCase {
     std::string text;
@@ -39,11 +39,11 @@ TEST(ParseNumber, FollowsTheGrammar) {
         {"2.5e-3", 0.0025},
         {".5E1", 5.0},
         {"0", 0.0},
-        {"inf", inf},
-        {"-Infinity", -inf},
-        {"+INF", inf},
-        {"1e400", inf},
-        {"-1e400", -inf},
+        {"inf", kInf},
+        {"-Infinity", -kInf},
+        {"+INF", kInf},
+        {"1e400", kInf},
+        {"-1e400", -kInf},
         {"1e-400", 0.0},
         {"0.0000e99999999999", 0.0},
         {"", std::nullopt},

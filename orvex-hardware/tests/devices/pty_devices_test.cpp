@@ -16,8 +16,8 @@
 #include "orvex_hardware/devices/daskel_v3.hpp"
 #include "orvex_hardware/devices/rilvane_v3.hpp"
 #include "orvex_hardware/devices/rilvane_v4.hpp"
-#include "platform/testing/eventually.hpp"
 #include "platform/serial/termios_port.hpp"
+#include "platform/testing/eventually.hpp"
 #include "support/position_stream.hpp"
 #include "support/pty_simulator.hpp"
 
@@ -32,7 +32,7 @@ using platform::serial::TermiosOpener;
 using platform::testing::eventually;
 
 // Generous: only turns a device that stopped answering into a failure instead of a hang.
-constexpr int poll_guard = 5000;
+constexpr int kPollGuard = 5000;
 
 PtyScript pty_script(const test::Script& script, std::string line_end) {
     PtyScript pty;
@@ -46,7 +46,7 @@ PtyScript pty_script(const test::Script& script, std::string line_end) {
 // Polls until `done` holds, handing every message to `seen`.
 template <class Device, class Seen>
 bool poll_until(Device& device, Seen seen, const std::function<bool()>& done) {
-    for (int i = 0; i < poll_guard; ++i) {
+    for (int i = 0; i < kPollGuard; ++i) {
         auto result = device.poll();
         if (!result) {
             ADD_FAILURE() << "poll: " << debug_form(result.error());

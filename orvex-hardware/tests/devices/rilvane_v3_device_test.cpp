@@ -26,8 +26,8 @@ using namespace orvex_hardware::devices::rilvane_v3;
 using namespace orvex_hardware::devices::test;
 using orvex_hardware::testing::FakeDevice;
 
-constexpr const char* port_name = "COM7";
-constexpr SerialBaudRate baud = SerialBaudRate::B2400;
+constexpr const char* kPortName = "COM7";
+constexpr SerialBaudRate kBaud = SerialBaudRate::B2400;
 
 using ReceiverReplies = RilvaneV3Script;
 
@@ -38,25 +38,25 @@ std::shared_ptr<FakeDevice> receiver(const ReceiverReplies& replies = {}) {
 }
 
 platform::Result<RilvaneV3Device, ConnectionError> open_on(std::shared_ptr<FakeDevice> device) {
-    return open_fake<RilvaneV3Device>(std::move(device), port_name, baud);
+    return open_fake<RilvaneV3Device>(std::move(device), kPortName, kBaud);
 }
 
 RilvaneV3Device opened(std::shared_ptr<FakeDevice> device) {
-    return opened_fake<RilvaneV3Device>(std::move(device), port_name, baud);
+    return opened_fake<RilvaneV3Device>(std::move(device), kPortName, kBaud);
 }
 
 ConnectionError communication_failed(SerialError source) {
-    return SerialPortCommunicationFailed{port_name, baud, std::move(source)};
+    return SerialPortCommunicationFailed{kPortName, kBaud, std::move(source)};
 }
 
 TEST(RilvaneV3Open, AsksForTheSettingsTheTransmittersAndTheProgrammedAxes) {
     auto fake = receiver();
     RilvaneV3Device device = opened(fake);
 
-    const std::vector<std::string> expected{
+    const std::vector<std::string> kExpected{
         "\r",    "\r",    "v\r",   "o\r",   "d\r",   "e\r",   "m\r",   "t\r",   "f\r",   "l\r",
         "u 1\r", "s 1\r", "g 1\r", "u 4\r", "s 4\r", "g 4\r", "u 8\r", "s 8\r", "g 8\r", "a\r"};
-    EXPECT_EQ(fake->writes(), expected);
+    EXPECT_EQ(fake->writes(), kExpected);
     EXPECT_EQ(device.firmware_version(), "3.0");
 
     RilvaneV3Settings settings;
@@ -181,7 +181,7 @@ TEST(RilvaneV3Open, FailingReadsDuringTheTransmitterListEndAfterABoundedWait) {
     ReceiverReplies silent;
     silent.transmitters.clear();
     BreakingOpener opener(receiver(silent));
-    auto result = RilvaneV3Device::open(opener, port_name, baud);
+    auto result = RilvaneV3Device::open(opener, kPortName, kBaud);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), communication_failed(parse_error("Timeout waiting for response")));
 }
@@ -205,7 +205,7 @@ TEST(RilvaneV3Open, EveryQueryMustSucceed) {
 
     auto v4 = std::make_shared<FakeDevice>();
     v4->reply("v\n", "Tarvimox RF Receiver 2.10\n");
-    EXPECT_EQ(open_on(v4).error(), ConnectionError(DeviceNotTarvimoxDevice{port_name, baud}));
+    EXPECT_EQ(open_on(v4).error(), ConnectionError(DeviceNotTarvimoxDevice{kPortName, kBaud}));
 }
 
 struct LineCase {
@@ -325,10 +325,10 @@ TEST(RilvaneV3Poll, IdleCountdownOfFive) {
             sent.emplace_back(i, write);
         }
     }
-    const std::vector<std::pair<int, std::string>> expected{
+    const std::vector<std::pair<int, std::string>> kExpected{
         {6, "r 1\n"},  {12, "r 2\n"}, {18, "r 3\n"}, {24, "r 4\n"},
         {30, "r 5\n"}, {36, "r 6\n"}, {42, "r 7\n"}, {48, "r 8\n"}};
-    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(sent, kExpected);
 
     // A failed send loses its command ("O 0") and leaves the countdown at 0: the very next idle
     // poll sends the command after it.

@@ -27,8 +27,8 @@ using namespace orvex_hardware::devices::test;
 using orvex_hardware::testing::FakeDevice;
 using orvex_hardware::testing::FakeOpener;
 
-constexpr const char* port_name = "COM3";
-constexpr SerialBaudRate baud = SerialBaudRate::B9600;
+constexpr const char* kPortName = "COM3";
+constexpr SerialBaudRate kBaud = SerialBaudRate::B9600;
 
 using ReceiverReplies = RilvaneV4Script;
 
@@ -39,11 +39,11 @@ std::shared_ptr<FakeDevice> receiver(const ReceiverReplies& replies = {}) {
 }
 
 platform::Result<RilvaneV4Device, ConnectionError> open_on(std::shared_ptr<FakeDevice> device) {
-    return open_fake<RilvaneV4Device>(std::move(device), port_name, baud);
+    return open_fake<RilvaneV4Device>(std::move(device), kPortName, kBaud);
 }
 
 RilvaneV4Device opened(std::shared_ptr<FakeDevice> device) {
-    return opened_fake<RilvaneV4Device>(std::move(device), port_name, baud);
+    return opened_fake<RilvaneV4Device>(std::move(device), kPortName, kBaud);
 }
 
 std::vector<std::string> opening_commands() {
@@ -67,8 +67,8 @@ TEST(RilvaneV4Open, AsksForEverySettingInOrderAndKeepsTheAnswers) {
     EXPECT_EQ(fake->writes(), opening_commands());
     EXPECT_EQ(fake->writes().size(), 3u + 79u);
     EXPECT_EQ(device.firmware_version(), "2.10");
-    EXPECT_EQ(device.port_name(), port_name);
-    EXPECT_EQ(device.baud_rate(), baud);
+    EXPECT_EQ(device.port_name(), kPortName);
+    EXPECT_EQ(device.baud_rate(), kBaud);
 
     const RilvaneV4Settings& settings = device.reported_settings();
     EXPECT_EQ(settings.echo_mode, EchoMode::On);
@@ -121,23 +121,23 @@ TEST(RilvaneV4Open, ASilentStatusQueryIsForgivenAMalformedOneIsNot) {
     auto result = open_on(receiver(garbled));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), ConnectionError(SerialPortCommunicationFailed{
-                                  port_name, baud, parse_error("Connected byte not present")}));
+                                  kPortName, kBaud, parse_error("Connected byte not present")}));
 }
 
 TEST(RilvaneV4Open, Failures) {
     FakeOpener nothing;
-    auto absent = RilvaneV4Device::open(nothing, port_name, baud);
+    auto absent = RilvaneV4Device::open(nothing, kPortName, kBaud);
     ASSERT_FALSE(absent.has_value());
     EXPECT_TRUE(std::holds_alternative<SerialPortConnectionFailed>(absent.error()));
 
     auto mute = std::make_shared<FakeDevice>();
-    EXPECT_EQ(open_on(mute).error(), ConnectionError(DeviceNotTarvimoxDevice{port_name, baud}));
+    EXPECT_EQ(open_on(mute).error(), ConnectionError(DeviceNotTarvimoxDevice{kPortName, kBaud}));
 
     // A rejected reply ends the opening at once; nothing more is asked.
     auto rejecting = receiver();
     rejecting->reply("e\n", "Echo Mode = maybe.\n");
     EXPECT_EQ(open_on(rejecting).error(), ConnectionError(SerialPortCommunicationFailed{
-                                              port_name, baud, parse_error("Invalid Echo mode")}));
+                                              kPortName, kBaud, parse_error("Invalid Echo mode")}));
     EXPECT_EQ(rejecting->writes().back(), "e\n");
 
     auto forgetful = receiver();
@@ -145,7 +145,7 @@ TEST(RilvaneV4Open, Failures) {
     EXPECT_EQ(
         open_on(forgetful).error(),
         ConnectionError(SerialPortCommunicationFailed{
-            port_name, baud,
+            kPortName, kBaud,
             IoError{IoErrorKind::TimedOut, "Timeout waiting for firmware version response"}}));
     EXPECT_EQ(forgetful->writes().back(), "dr 4\n");
 }
@@ -173,7 +173,7 @@ RilvaneV4Message unrecognized(std::string text) {
 }
 
 TEST(RilvaneV4Poll, WhatEachLineBecomes) {
-    const std::string spc_notice = "is an SPC transmitter.  This command not allowed.";
+    const std::string kSpcNotice = "is an SPC transmitter.  This command not allowed.";
     const LineCase cases[] = {
         // Output mode 3: value, units, axis.
         {"3.", "<tab>.", "off.", "12.5\tIN\t2\n", RilvaneV4Message{message::Position{1, 0.3175}}},
@@ -222,9 +222,9 @@ TEST(RilvaneV4Poll, WhatEachLineBecomes) {
          nothing()},
         {"3.", "<tab>.", "off.", "Axis 3 has not reported\n", nothing()},
         {"3.", "<tab>.", "off.", "Axis 0 has not reported\r\n", nothing()},
-        {"3.", "<tab>.", "off.", "Axis +6 " + spc_notice + "\n", nothing()},
-        {"3.", "<tab>.", "off.", "Axis 0 " + spc_notice + "\n",
-         unrecognized("Axis 0 " + spc_notice)},
+        {"3.", "<tab>.", "off.", "Axis +6 " + kSpcNotice + "\n", nothing()},
+        {"3.", "<tab>.", "off.", "Axis 0 " + kSpcNotice + "\n",
+         unrecognized("Axis 0 " + kSpcNotice)},
         {"3.", "<tab>.", "off.", "Axis 9 has not reported\n",
          unrecognized("Axis 9 has not reported")},
         {"3.", "<tab>.", "off.", "Axis 256 has not reported\n",
@@ -365,7 +365,7 @@ TEST(RilvaneV4Poll, IdleCadenceQueuedCommandsEveryTenthStatusAtTheHundredAndTent
     RilvaneV4Settings settings;
     device.write_settings(settings);
 
-    const std::vector<std::pair<int, std::string>> expected{
+    const std::vector<std::pair<int, std::string>> kExpected{
         {10, "r 1\n"},   {20, "r 2\n"},   {30, "r 3\n"},  {40, "r 4\n"},   {50, "r 5\n"},
         {60, "r 6\n"},   {70, "r 7\n"},   {80, "r 8\n"},  {90, "E 1\n"},   {100, "O 0\n"},
         {110, "stat\n"}, {120, "KO 0\n"}, {130, "D 0\n"}, {220, "stat\n"},
@@ -373,7 +373,7 @@ TEST(RilvaneV4Poll, IdleCadenceQueuedCommandsEveryTenthStatusAtTheHundredAndTent
     auto sent = idle_writes(device, *fake, 220);
     // Between 130 and 220 the queue goes on every tenth poll; only the markers matter here.
     std::erase_if(sent, [](const auto& w) { return w.first > 130 && w.first < 220; });
-    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(sent, kExpected);
 }
 
 TEST(RilvaneV4Poll, PollsThatFindDataDoNotCount) {

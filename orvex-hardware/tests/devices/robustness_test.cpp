@@ -28,7 +28,7 @@ using orvex_hardware::testing::FakeDevice;
 using orvex_hardware::testing::FakeOpener;
 
 // Pieces of real traffic, so that the noise often comes close to something the parsers know.
-const std::vector<std::string> fragments{
+const std::vector<std::string> kFragments{
     "Axis ",
     "Axis Status: ",
     "Echo Mode = ",
@@ -130,8 +130,8 @@ std::string noise(std::mt19937& rng) {
                     'x');
                 break;
             default:
-                out += fragments[std::uniform_int_distribution<std::size_t>(
-                    0, fragments.size() - 1)(rng)];
+                out += kFragments[std::uniform_int_distribution<std::size_t>(
+                    0, kFragments.size() - 1)(rng)];
         }
     }
     return out;

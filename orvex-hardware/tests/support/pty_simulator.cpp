@@ -84,8 +84,8 @@ PtySimulator::PtySimulator(PtyScript script) : script_(std::move(script)) {
 
 PtySimulator::~PtySimulator() {
     stopping_ = true;
-    const char byte = 0;
-    (void)!::write(wake_[1], &byte, 1);
+    const char kByte = 0;
+    (void)!::write(wake_[1], &kByte, 1);
     thread_.join();
     ::close(wake_[0]);
     ::close(wake_[1]);
@@ -202,8 +202,8 @@ void PtySimulator::write_paced(const std::string& bytes, std::uint32_t baud) {
     std::size_t done = 0;
     while (done < bytes.size() && !stopping_) {
         const auto elapsed = Clock::now() - start;
-        const auto due = std::min<std::size_t>(bytes.size(),
-                                               static_cast<std::size_t>(elapsed / byte_time));
+        const auto due =
+            std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(elapsed / byte_time));
         if (due <= done) {
             std::this_thread::sleep_until(start + byte_time * (done + 1));
             continue;

@@ -51,7 +51,8 @@ TEST(FormatShortest, NonFinite) {
 }
 
 TEST(FormatShortest, ReadsBackExactly) {
-    const double values[] = {0.1, 1.0 / 3.0, 2.0 / 3.0 * 1e-7, 9.999999999999999e15, 0.0254 * 1000.0};
+    const double values[] = {0.1, 1.0 / 3.0, 2.0 / 3.0 * 1e-7, 9.999999999999999e15,
+                             0.0254 * 1000.0};
     for (double v : values) {
         EXPECT_EQ(std::strtod(format_shortest(v, FloatStyle::Json).c_str(), nullptr), v);
         EXPECT_EQ(std::strtod(format_shortest(v, FloatStyle::Debug).c_str(), nullptr), v);

@@ -10,7 +10,8 @@ using platform::err;
 using platform::Result;
 
 Result<int, std::string> half(int n) {
-    if (n % 2 != 0) return err(std::string("odd"));
+    if (n % 2 != 0)
+        return err(std::string("odd"));
     return n / 2;
 }
 

@@ -11,13 +11,13 @@ namespace {
 using namespace std::chrono;
 namespace log = platform::log;
 
-constexpr auto fixed_time =
+constexpr auto kFixedTime =
     sys_days{year{2024} / 5 / 6} + hours{7} + minutes{8} + seconds{9} + microseconds{123456};
 
 log::Config test_config(bool color) {
     log::Config config;
     config.color = color;
-    config.clock = [] { return std::optional(log::Time(fixed_time)); };
+    config.clock = [] { return std::optional(log::Time(kFixedTime)); };
     return config;
 }
 
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     Times, Timestamps,
     testing::Values(
         TimeCase{log::Time{}, "1970-01-01T00:00:00.000000Z"},
-        TimeCase{log::Time(fixed_time), "2024-05-06T07:08:09.123456Z"},
+        TimeCase{log::Time(kFixedTime), "2024-05-06T07:08:09.123456Z"},
         TimeCase{floor<microseconds>(sys_days{year{2000} / 2 / 29} + hours{23} + minutes{59} +
                                      seconds{59} + nanoseconds{999999999}),
                  "2000-02-29T23:59:59.999999Z"},

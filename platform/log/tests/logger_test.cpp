@@ -78,18 +78,18 @@ std::vector<std::string> lines_of(const std::string& text) {
 // Lines far longer than the pipe's atomic-write size, from 8 threads at once, each inside a span
 // handed to its thread: every line arrives whole and carries its own span.
 TEST(Logger, LongLinesFromManyThreadsNeverInterleave) {
-    constexpr int threads = 8;
-    constexpr int lines_per_thread = 50;
-    constexpr std::size_t payload_size = 20000;
+    constexpr int kThreads = 8;
+    constexpr int kLinesPerThread = 50;
+    constexpr std::size_t kPayloadSize = 20000;
     DrainedPipe pipe;
     const log::Logger logger(plain_config(pipe.write_fd()));
     const log::Span root("stress");
     std::vector<std::thread> writers;
-    for (int t = 0; t < threads; ++t) {
+    for (int t = 0; t < kThreads; ++t) {
         const log::Span span = root.child("writer", {log::number("id", t)});
         writers.emplace_back([&logger, span, t] {
-            const std::string payload(payload_size, static_cast<char>('a' + t));
-            for (int i = 0; i < lines_per_thread; ++i) {
+            const std::string payload(kPayloadSize, static_cast<char>('a' + t));
+            for (int i = 0; i < kLinesPerThread; ++i) {
                 logger.write(log::Level::Info, span.context().get(), "chunk",
                              {log::debug("payload", payload)});
             }
@@ -104,13 +104,13 @@ TEST(Logger, LongLinesFromManyThreadsNeverInterleave) {
         ASSERT_NE(id_at, std::string::npos) << line.substr(0, 120);
         const int id = line[id_at + 17] - '0';
         const std::string expected_tail =
-            "}: chunk payload=" + std::string(payload_size, static_cast<char>('a' + id));
+            "}: chunk payload=" + std::string(kPayloadSize, static_cast<char>('a' + id));
         ASSERT_EQ(line.substr(id_at + 18), expected_tail) << "torn line from writer " << id;
         ++counts[id];
     }
-    ASSERT_EQ(counts.size(), static_cast<std::size_t>(threads));
+    ASSERT_EQ(counts.size(), static_cast<std::size_t>(kThreads));
     for (const auto& [id, count] : counts)
-        EXPECT_EQ(count, lines_per_thread) << id;
+        EXPECT_EQ(count, kLinesPerThread) << id;
 }
 
 TEST(Logger, WritesInfoAndAboveOnly) {

@@ -236,8 +236,8 @@ TEST(RwLockExecutors, WaiterResumesOnItsOwnExecutor) {
 // Many coroutines on a multi-thread pool hammer one lock. Every grant must come (a lost wake-up
 // leaves a task hanging and fails the deadline) and writers must be alone.
 TEST(RwLockStress, NoLostWakeUpsAndWritersAreExclusive) {
-    constexpr int tasks = 200;
-    constexpr int rounds = 200;
+    constexpr int kTasks = 200;
+    constexpr int kRounds = 200;
     platform::runtime::WorkerPool pool(8);
     RwLock<long> lock(0);
     std::atomic<int> readers{0};
@@ -245,11 +245,11 @@ TEST(RwLockStress, NoLostWakeUpsAndWritersAreExclusive) {
     std::atomic<int> violations{0};
     std::atomic<long> writes{0};
     std::vector<platform::runtime::TaskHandle> handles;
-    for (int t = 0; t < tasks; ++t) {
+    for (int t = 0; t < kTasks; ++t) {
         handles.push_back(
             platform::runtime::spawn(pool.executor(), [&, t]() -> asio::awaitable<void> {
                 std::minstd_rand random(static_cast<unsigned>(t));
-                for (int round = 0; round < rounds; ++round) {
+                for (int round = 0; round < kRounds; ++round) {
                     if (random() % 4 == 0) {
                         auto guard = co_await lock.write();
                         if (writers.fetch_add(1) != 0 || readers.load() != 0)

@@ -92,7 +92,7 @@ TEST(ReadAll, OnceSatisfiedTakesOnlyWhatHasArrived) {
         std::string after;
         std::size_t left;
     };
-    const std::vector<Case> cases = {
+    const std::vector<Case> kCases = {
         {"a line completes, then what has arrived follows it",
          "",
          {"a", "b\n", "c", "d"},
@@ -103,7 +103,7 @@ TEST(ReadAll, OnceSatisfiedTakesOnlyWhatHasArrived) {
         {"nothing has arrived after the line", "", {"a\n", "b"}, 0, "a\n", 1},
         {"no line: waits through every chunk", "", {"a", "b", "c"}, 0, "abc", 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : kCases) {
         ScriptedPort port;
         port.reads.assign(c.reads.begin(), c.reads.end());
         port.arrived = c.arrived;

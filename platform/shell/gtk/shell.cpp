@@ -86,9 +86,7 @@ struct Shell::Impl {
     }
 
     // Any thread: one flush per batch, on a later turn of the main loop.
-    void schedule_flush() {
-        g_idle_add_full(G_PRIORITY_DEFAULT, &Impl::flush, this, nullptr);
-    }
+    void schedule_flush() { g_idle_add_full(G_PRIORITY_DEFAULT, &Impl::flush, this, nullptr); }
 
     static gboolean flush(gpointer data) {
         static_cast<Impl*>(data)->deliver_batch();
@@ -156,8 +154,8 @@ struct Shell::Impl {
         const auto size = static_cast<gint64>(served->body.size());
         auto* body = new std::string(std::move(served->body));
         GBytes* bytes = g_bytes_new_with_free_func(
-            body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
-            body);
+            body->data(), body->size(),
+            [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
         WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
         webkit_uri_scheme_response_set_content_type(response,
@@ -200,8 +198,8 @@ struct Shell::Impl {
         auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(navigation);
-        const std::string uri = text_or_empty(
-            webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        const std::string uri =
+            text_or_empty(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
         const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
         if (!new_window && is_own_page(uri)) {
             webkit_policy_decision_use(decision);
@@ -225,8 +223,9 @@ struct Shell::Impl {
             log::info("Opening a link outside the window", {log::text("url", uri)});
             self.options.open_url(uri);
         } else {
-            log::warn(new_window ? "Refused a new window" : "Refused a navigation away from the page",
-                      {log::text("url", uri)});
+            log::warn(
+                new_window ? "Refused a new window" : "Refused a navigation away from the page",
+                {log::text("url", uri)});
         }
         return TRUE;
     }
@@ -234,8 +233,9 @@ struct Shell::Impl {
     static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
         // Nothing of the page is saved to disk: a download (from the context menu of a link,
         // say) is cancelled before it writes anything.
-        log::warn("Refused a download", {log::text("url", text_or_empty(webkit_uri_request_get_uri(
-                                                              webkit_download_get_request(download))))});
+        log::warn("Refused a download",
+                  {log::text("url", text_or_empty(webkit_uri_request_get_uri(
+                                        webkit_download_get_request(download))))});
         webkit_download_cancel(download);
     }
 
@@ -327,15 +327,15 @@ struct Shell::Impl {
                                }),
                                nullptr);
         g_signal_connect(widget, "drag-motion",
-                         G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint, gint,
-                                        guint time, gpointer) -> gboolean {
+                         G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint, gint, guint time,
+                                        gpointer) -> gboolean {
                              gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
                              return TRUE;
                          }),
                          nullptr);
         g_signal_connect(widget, "drag-drop",
-                         G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint, gint,
-                                        guint time, gpointer) -> gboolean {
+                         G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint, gint, guint time,
+                                        gpointer) -> gboolean {
                              gtk_drag_finish(context, FALSE, FALSE, time);
                              return TRUE;
                          }),
@@ -361,8 +361,7 @@ struct Shell::Impl {
                                     std::string(options.window.label)});
         WebKitWebContext* context = webkit_web_context_get_default();
         register_scheme(context);
-        g_signal_connect(context, "download-started", G_CALLBACK(&Impl::on_download_started),
-                         this);
+        g_signal_connect(context, "download-started", G_CALLBACK(&Impl::on_download_started), this);
         if (options.allow_automation) {
             webkit_web_context_set_automation_allowed(context, TRUE);
             g_signal_connect(context, "automation-started",
@@ -377,10 +376,10 @@ struct Shell::Impl {
         webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
 
         WebKitUserContentManager* content = bridge_content();
-        native.view = WEBKIT_WEB_VIEW(g_object_new(
-            WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-            "user-content-manager", content, "is-controlled-by-automation",
-            options.allow_automation ? TRUE : FALSE, nullptr));
+        native.view = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                         "user-content-manager", content, "is-controlled-by-automation",
+                         options.allow_automation ? TRUE : FALSE, nullptr));
         g_object_unref(settings);
         g_object_unref(content);
 
@@ -397,7 +396,8 @@ struct Shell::Impl {
         native.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
         const WindowConfig& config = options.window;
         gtk_window_set_title(native.window, std::string(config.title).c_str());
-        gtk_window_set_default_size(native.window, static_cast<int>(std::lround(config.inner_width)),
+        gtk_window_set_default_size(native.window,
+                                    static_cast<int>(std::lround(config.inner_width)),
                                     static_cast<int>(std::lround(config.inner_height)));
         gtk_window_set_resizable(native.window, config.resizable);
         gtk_window_set_decorated(native.window, config.decorations);
@@ -438,8 +438,8 @@ struct Shell::Impl {
     static GtkWidget* new_error_dialog(Impl& self, const std::string& title,
                                        const std::string& text) {
         GtkWidget* dialog = gtk_message_dialog_new(
-            self.native.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
-                                                            GTK_DIALOG_DESTROY_WITH_PARENT),
+            self.native.window,
+            static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
             GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
         gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
         return dialog;
@@ -467,8 +467,9 @@ platform::Result<void, std::string> init_toolkit(const std::string& program_name
     g_set_prgname(program_name.c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
-        return platform::err("cannot open the display " +
-                             (display ? "\"" + std::string(display) + "\"" : std::string("(none set)")));
+        return platform::err("cannot open the display " + (display
+                                                               ? "\"" + std::string(display) + "\""
+                                                               : std::string("(none set)")));
     }
     gdk_set_program_class(program_name.c_str());
     return {};
@@ -477,8 +478,8 @@ platform::Result<void, std::string> init_toolkit(const std::string& program_name
 void open_with_default_handler(const std::string& url) {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-        log::warn("Could not open a link", {log::text("url", url),
-                                            log::text("error", error ? error->message : "")});
+        log::warn("Could not open a link",
+                  {log::text("url", url), log::text("error", error ? error->message : "")});
         g_clear_error(&error);
     }
 }

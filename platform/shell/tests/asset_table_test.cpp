@@ -79,16 +79,22 @@ TEST(AssetServing, ContentTypeFollowsTheFileServed) {
     }
     EXPECT_EQ(table.serve("/assets/empty.txt")->body, "");
     EXPECT_EQ(table.serve("/assets/app-Ab12.js")->body,
-              "export const greeting = \"gr\xc3\xbc\xc3\x9f" "e\";\n");
+              "export const greeting = \"gr\xc3\xbc\xc3\x9f"
+              "e\";\n");
 }
 
 TEST(AssetServing, ContentTypesByExtension) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"/a.html", "text/html"},      {"/a.js", "text/javascript"},
-        {"/a.mjs", "text/javascript"}, {"/a.css", "text/css"},
-        {"/a.woff2", "font/woff2"},    {"/a.svg", "image/svg+xml"},
-        {"/a.JS", "application/octet-stream"}, {"/a", "application/octet-stream"},
-        {"/a.b/c", "application/octet-stream"}, {"/.css", "text/css"},
+        {"/a.html", "text/html"},
+        {"/a.js", "text/javascript"},
+        {"/a.mjs", "text/javascript"},
+        {"/a.css", "text/css"},
+        {"/a.woff2", "font/woff2"},
+        {"/a.svg", "image/svg+xml"},
+        {"/a.JS", "application/octet-stream"},
+        {"/a", "application/octet-stream"},
+        {"/a.b/c", "application/octet-stream"},
+        {"/.css", "text/css"},
     };
     for (const auto& [path, type] : cases) {
         EXPECT_EQ(content_type_of(path), type) << path;
@@ -97,12 +103,12 @@ TEST(AssetServing, ContentTypesByExtension) {
 
 TEST(AssetServing, AFileThatDoesNotDecodeIsAnErrorNotAnotherFile) {
     const Bytes page = compress("<p>page</p>");
-    const Bytes broken{0xff, 0xff, 0xff, 0xff};
+    const Bytes kBroken{0xff, 0xff, 0xff, 0xff};
     Bytes truncated = compress(std::string(5000, 'x') + "tail");
     truncated.resize(truncated.size() / 2);
     const std::array<EmbeddedAsset, 3> assets{{
         {"/index.html", page},
-        {"/broken.js", broken},
+        {"/broken.js", kBroken},
         {"/truncated.js", truncated},
     }};
     const AssetTable table(assets);

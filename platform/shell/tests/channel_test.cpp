@@ -67,18 +67,18 @@ TEST_F(ChannelTest, BindingRefusesAnythingButAChannelArgument) {
 }
 
 TEST_F(ChannelTest, MessagesArriveInTheOrderEachSenderSentThem) {
-    constexpr int senders = 4;
-    constexpr int per_sender = 200;
+    constexpr int kSenders = 4;
+    constexpr int kPerSender = 200;
     const auto channel = *MessageChannel::bind("__CHANNEL__:3", app);
     const auto other = *MessageChannel::bind("__CHANNEL__:4", app);
-    std::latch start(senders);
+    std::latch start(kSenders);
     std::vector<std::thread> threads;
-    for (int s = 0; s < senders; ++s) {
+    for (int s = 0; s < kSenders; ++s) {
         threads.emplace_back([&, s, copy = channel] {
             start.arrive_and_wait();
-            for (int i = 0; i < per_sender; ++i) {
+            for (int i = 0; i < kPerSender; ++i) {
                 ASSERT_TRUE(copy.send({{"s", s}, {"i", i}}));
-                ASSERT_TRUE(other.send(s * per_sender + i));
+                ASSERT_TRUE(other.send(s * kPerSender + i));
             }
         });
     }
@@ -86,7 +86,7 @@ TEST_F(ChannelTest, MessagesArriveInTheOrderEachSenderSentThem) {
         thread.join();
     }
 
-    std::vector<int> next(senders, 0);
+    std::vector<int> next(kSenders, 0);
     int on_other = 0;
     for (const auto& message : page->channel_messages()) {
         const auto value = nlohmann::json::parse(message.json);
@@ -98,8 +98,8 @@ TEST_F(ChannelTest, MessagesArriveInTheOrderEachSenderSentThem) {
         const int s = value["s"];
         EXPECT_EQ(value["i"], next[s]++) << "sender " << s << " out of order";
     }
-    EXPECT_EQ(next, std::vector<int>(senders, per_sender));
-    EXPECT_EQ(on_other, senders * per_sender);
+    EXPECT_EQ(next, std::vector<int>(kSenders, kPerSender));
+    EXPECT_EQ(on_other, kSenders * kPerSender);
 }
 
 TEST_F(ChannelTest, SendsFailOnceThePageIsGone) {

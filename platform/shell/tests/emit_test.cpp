@@ -154,12 +154,12 @@ TEST_F(EmitTest, AnEmitterNeitherKeepsTheAppAliveNorOutlivesItQuietly) {
     EXPECT_TRUE(held.expired()) << "a state holding an emitter kept the app alive";
     const auto result = emitter.emit(AxisMoved{2, 0.5});
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), Emitter::app_gone_text);
+    EXPECT_EQ(result.error(), Emitter::kAppGoneText);
     EXPECT_EQ(page->events().size(), 1u);
 
     const auto unbound = Emitter().emit(AxisMoved{2, 0.5});
     ASSERT_FALSE(unbound);
-    EXPECT_EQ(unbound.error(), Emitter::app_gone_text);
+    EXPECT_EQ(unbound.error(), Emitter::kAppGoneText);
 }
 
 }  // namespace

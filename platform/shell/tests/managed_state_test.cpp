@@ -16,12 +16,12 @@ struct Other {};
 using ManagedStateTest = platform::testing::AppTest;
 
 TEST_F(ManagedStateTest, FirstRegistrationOfATypeWinsAcrossThreads) {
-    constexpr int threads = 8;
-    std::latch start(threads);
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
     std::atomic<int> wins{0};
-    std::vector<std::shared_ptr<Counter>> seen(threads);
+    std::vector<std::shared_ptr<Counter>> seen(kThreads);
     std::vector<std::thread> racers;
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < kThreads; ++i) {
         racers.emplace_back([&, i, handle = app] {
             start.arrive_and_wait();
             if (handle.manage(std::make_shared<Counter>(Counter{i}))) {

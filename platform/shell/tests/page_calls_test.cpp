@@ -22,9 +22,9 @@ class PageCallsTest : public ::testing::Test {
     PageCallsTest() {
         auto access = resolve_app_access_control();
         EXPECT_TRUE(access);
-        route.emplace(PageCallRoute{*app, [this](Invocation call) { return handle(std::move(call)); },
-                                    std::make_shared<const AccessControl>(std::move(*access)),
-                                    "main"});
+        route.emplace(
+            PageCallRoute{*app, [this](Invocation call) { return handle(std::move(call)); },
+                          std::make_shared<const AccessControl>(std::move(*access)), "main"});
     }
 
     bool handle(Invocation call) {
@@ -65,13 +65,15 @@ TEST_F(PageCallsTest, CommandsGoToTheInvokeHandlerAndAnswerTheirCall) {
 }
 
 TEST_F(PageCallsTest, TheEventRegistrationsDecideWhatReachesThePage) {
-    receive(R"({"id":1,"cmd":"plugin:event|listen","args":{"event":"axis-name-changed","handler":6}})");
+    receive(
+        R"({"id":1,"cmd":"plugin:event|listen","args":{"event":"axis-name-changed","handler":6}})");
     EXPECT_EQ(delivered(), json::parse("[[0,1,true,6]]"));
     ASSERT_TRUE(app->emit_json("axis-name-changed", json{{"axis", 0}}));
     ASSERT_TRUE(app->emit_json("axis-units-changed", json{{"axis", 0}}));
     EXPECT_EQ(delivered(), json::parse(R"([[1,"axis-name-changed",{"axis":0}]])"));
 
-    receive(R"({"id":2,"cmd":"plugin:event|unlisten","args":{"event":"axis-name-changed","eventId":6}})");
+    receive(
+        R"({"id":2,"cmd":"plugin:event|unlisten","args":{"event":"axis-name-changed","eventId":6}})");
     ASSERT_TRUE(app->emit_json("axis-name-changed", json{{"axis", 0}}));
     EXPECT_EQ(delivered(), json::parse("[[0,2,true,null]]"));
     EXPECT_TRUE(invoked.empty());
@@ -81,7 +83,8 @@ TEST_F(PageCallsTest, AnEmitOfThePageNeverReachesTheNativeListeners) {
     int heard = 0;
     app->listen("axis-name-changed", [&](const std::string&) { ++heard; });
     // The access list grants it; the shell still does not carry it out.
-    receive(R"({"id":2,"cmd":"plugin:event|emit","args":{"event":"axis-name-changed","payload":{}}})");
+    receive(
+        R"({"id":2,"cmd":"plugin:event|emit","args":{"event":"axis-name-changed","payload":{}}})");
     EXPECT_EQ(heard, 0);
     EXPECT_EQ(delivered(), json::parse(R"([[0,2,false,"Command plugin:event|emit not found"]])"));
     EXPECT_TRUE(invoked.empty());
@@ -107,10 +110,12 @@ TEST_F(PageCallsTest, BadMessagesAreRefusedAndRejectedWhenTheyNameTheirCall) {
     receive(R"({"id":5,"cmd":"echo","args":[]})");
     receive(R"({"id":6,"cmd":"plugin:event|listen","args":{"event":"","handler":1}})");
     receive(R"({"id":7,"cmd":"plugin:event|listen","args":{"event":"e","handler":-1}})");
-    EXPECT_EQ(delivered(),
-              json::parse(R"([[0,5,false,"arguments of command echo are not a JSON object"],)"
-                          R"([0,6,false,"invalid args `event` for command `plugin:event|listen`: expected a non-empty event name"],)"
-                          R"([0,7,false,"invalid args `handler` for command `plugin:event|listen`: expected a u32"]])"));
+    EXPECT_EQ(
+        delivered(),
+        json::parse(
+            R"([[0,5,false,"arguments of command echo are not a JSON object"],)"
+            R"([0,6,false,"invalid args `event` for command `plugin:event|listen`: expected a non-empty event name"],)"
+            R"([0,7,false,"invalid args `handler` for command `plugin:event|listen`: expected a u32"]])"));
     EXPECT_TRUE(invoked.empty());
 }
 

@@ -9,8 +9,8 @@ namespace platform::shell::tests {
 namespace {
 
 TEST(PageMessageTest, ReadsTheBridgesCall) {
-    const auto parsed =
-        parse_page_message(R"({"id":7,"cmd":"update_axis_name","args":{"axisIndex":1,"name":"Z"}})");
+    const auto parsed = parse_page_message(
+        R"({"id":7,"cmd":"update_axis_name","args":{"axisIndex":1,"name":"Z"}})");
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->id, 7u);
     EXPECT_EQ(parsed->cmd, "update_axis_name");
@@ -51,7 +51,9 @@ TEST(PageMessageTest, RefusesWhatTheBridgeNeverSends) {
          "arguments of command get_axes are not a JSON object", 3},
         {"args null", R"({"id":3,"cmd":"get_axes","args":null})",
          "arguments of command get_axes are not a JSON object", 3},
-        {"too large", R"({"id":3,"cmd":"get_axes","args":{"a":")" + std::string(kMaxPageMessageBytes, 'x') + "\"}}",
+        {"too large",
+         R"({"id":3,"cmd":"get_axes","args":{"a":")" + std::string(kMaxPageMessageBytes, 'x') +
+             "\"}}",
          "page message of 1048617 bytes is larger than the limit of 1048576", std::nullopt},
     };
     for (const auto& c : cases) {

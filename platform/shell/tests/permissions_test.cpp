@@ -54,7 +54,8 @@ TEST_F(AppPermissions, OnlyEventListenAndUnlistenAreAnswered) {
         {"tray", "plugin:tray|new", "Command plugin:tray|new not found"},
         {"dialog", "plugin:dialog|message", "Command plugin:dialog|message not found"},
         // Not granted at all.
-        {"set_title", "plugin:window|set_title", "Command plugin:window|set_title not allowed by ACL"},
+        {"set_title", "plugin:window|set_title",
+         "Command plugin:window|set_title not allowed by ACL"},
         {"start_dragging", "plugin:window|start_dragging",
          "Command plugin:window|start_dragging not allowed by ACL"},
         {"open_path", "plugin:opener|open_path",
@@ -72,12 +73,12 @@ TEST_F(AppPermissions, OnlyEventListenAndUnlistenAreAnswered) {
 }
 
 TEST_F(AppPermissions, GrantsHoldOnlyForOurContentInTheMainWindow) {
-    const std::string refused = "Command plugin:event|listen not allowed by ACL";
-    EXPECT_EQ(call("plugin:event|listen", "main", false), refused) << "remote page";
-    EXPECT_EQ(call("plugin:event|listen", "other", true), refused);
-    EXPECT_EQ(call("plugin:event|listen", "Main", true), refused);
-    EXPECT_EQ(call("plugin:event|listen", "main2", true), refused);
-    EXPECT_EQ(call("plugin:event|listen", "", true), refused);
+    const std::string kRefused = "Command plugin:event|listen not allowed by ACL";
+    EXPECT_EQ(call("plugin:event|listen", "main", false), kRefused) << "remote page";
+    EXPECT_EQ(call("plugin:event|listen", "other", true), kRefused);
+    EXPECT_EQ(call("plugin:event|listen", "Main", true), kRefused);
+    EXPECT_EQ(call("plugin:event|listen", "main2", true), kRefused);
+    EXPECT_EQ(call("plugin:event|listen", "", true), kRefused);
 }
 
 TEST_F(AppPermissions, TheDefaultSetsResolveToTheirGrants) {
@@ -92,8 +93,8 @@ TEST_F(AppPermissions, TheDefaultSetsResolveToTheirGrants) {
 }
 
 TEST_F(AppPermissions, TheOpenerOpensWebMailAndPhoneAddressesOnly) {
-    for (const auto url : {"https://example.org/a?b", "http://x", "mailto:someone@example.org",
-                           "tel:+4912345"}) {
+    for (const auto url :
+         {"https://example.org/a?b", "http://x", "mailto:someone@example.org", "tel:+4912345"}) {
         EXPECT_TRUE(check_opener_url(access, url)) << url;
     }
     for (const auto url : {"file:///etc/passwd", "javascript:alert(1)", "HTTPS://x", "ftp://x",
@@ -138,11 +139,20 @@ TEST(WildcardMatch, StarsMatchAnyRunAndNothingElseIsSpecial) {
         std::string_view text;
         bool matches;
     } cases[] = {
-        {"main", "main", true},   {"main", "mai", false},       {"main", "mainx", false},
-        {"*", "", true},          {"*", "anything", true},      {"a*c", "abbbc", true},
-        {"a*c", "abcd", false},   {"a*b*c", "aXbYbZc", true},   {"http://*", "http://", true},
-        {"http://*", "https://x", false}, {"?", "x", false},    {"*.*", "a.b.c", true},
-        {"", "", true},           {"", "x", false},
+        {"main", "main", true},
+        {"main", "mai", false},
+        {"main", "mainx", false},
+        {"*", "", true},
+        {"*", "anything", true},
+        {"a*c", "abbbc", true},
+        {"a*c", "abcd", false},
+        {"a*b*c", "aXbYbZc", true},
+        {"http://*", "http://", true},
+        {"http://*", "https://x", false},
+        {"?", "x", false},
+        {"*.*", "a.b.c", true},
+        {"", "", true},
+        {"", "x", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(wildcard_match(c.pattern, c.text), c.matches) << c.pattern << " ~ " << c.text;

@@ -59,11 +59,11 @@ TEST_F(ResponderTest, DroppedUnsettledRejectsOnceEvenAfterAMove) {
 }
 
 TEST_F(ResponderTest, RacingSettlesDeliverExactlyOne) {
-    constexpr int threads = 8;
+    constexpr int kThreads = 8;
     Responder responder(page, 6, "get_axes");
-    std::latch start(threads);
+    std::latch start(kThreads);
     std::vector<std::thread> racers;
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < kThreads; ++i) {
         racers.emplace_back([&, i] {
             start.arrive_and_wait();
             if (i % 2 == 0) {

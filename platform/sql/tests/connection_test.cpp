@@ -88,12 +88,12 @@ TEST(Connection, ParametersAreBoundNeverSpliced) {
     TempDir dir;
     auto connection = open_ok(dir / "a.db");
     ASSERT_TRUE(connection.execute("CREATE TABLE t (v)"));
-    const std::string hostile = "x'); DROP TABLE t; --";
-    const Value values[] = {hostile};
+    const std::string kHostile = "x'); DROP TABLE t; --";
+    const Value values[] = {kHostile};
     ASSERT_TRUE(connection.execute("INSERT INTO t (v) VALUES (?)", values));
     auto statement = connection.prepare("SELECT v FROM t");
     ASSERT_TRUE(*statement->step());
-    EXPECT_EQ(*statement->row().text(0), hostile);
+    EXPECT_EQ(*statement->row().text(0), kHostile);
 
     const Value too_many[] = {std::int64_t{1}, std::int64_t{2}};
     auto refused = connection.execute("INSERT INTO t (v) VALUES (?)", too_many);

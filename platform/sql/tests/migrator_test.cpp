@@ -15,7 +15,7 @@ namespace {
 
 using testing::TempDir;
 
-const std::vector<Migration> three = {
+const std::vector<Migration> kThree = {
     {1, "create t", "CREATE TABLE t (v INTEGER NOT NULL);"},
     {2, "seed t", "INSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2);"},
     {3, "add u", "CREATE TABLE u (w TEXT);"},
@@ -49,13 +49,13 @@ struct Fixture {
 
 TEST(Migrator, AppliesEachMissingMigrationOnceAndRecordsIt) {
     Fixture f;
-    auto report = migrate(f.connection, std::span(three).first(2));
+    auto report = migrate(f.connection, std::span(kThree).first(2));
     ASSERT_TRUE(report.has_value()) << report.error().text();
     EXPECT_EQ(report->applied, (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(f.scalar("SELECT count(*) FROM t"), 2);
 
     // A later program carries one more; only that one runs.
-    report = migrate(f.connection, three);
+    report = migrate(f.connection, kThree);
     ASSERT_TRUE(report.has_value()) << report.error().text();
     EXPECT_EQ(report->applied, (std::vector<std::int64_t>{3}));
     EXPECT_TRUE(report->adopted.empty());
@@ -64,7 +64,7 @@ TEST(Migrator, AppliesEachMissingMigrationOnceAndRecordsIt) {
     auto statement = f.connection.prepare(
         "SELECT version, description, installed_on, success, checksum, execution_time "
         "FROM schema_migrations ORDER BY version");
-    for (const auto& migration : three) {
+    for (const auto& migration : kThree) {
         ASSERT_TRUE(*statement->step());
         const Row row = statement->row();
         EXPECT_EQ(*row.integer(0), migration.version);
@@ -78,7 +78,7 @@ TEST(Migrator, AppliesEachMissingMigrationOnceAndRecordsIt) {
     EXPECT_FALSE(*statement->step());
 
     const auto before = bytes_of(f.path);
-    report = migrate(f.connection, three);
+    report = migrate(f.connection, kThree);
     ASSERT_TRUE(report.has_value());
     EXPECT_TRUE(report->applied.empty());
     EXPECT_EQ(bytes_of(f.path), before);
@@ -93,24 +93,24 @@ TEST(Migrator, RefusesARecordedStateItCannotVouchForAndChangesNothing) {
         std::int64_t version;
         std::string text;
     };
-    auto edited = three;
+    auto edited = kThree;
     edited[1].sql += "\n-- edited";
     const Case cases[] = {
-        {"failed record", "UPDATE schema_migrations SET success = 0 WHERE version = 2", three,
+        {"failed record", "UPDATE schema_migrations SET success = 0 WHERE version = 2", kThree,
          MigrateErrorKind::PartlyApplied, 2, "migration 2 was left partly applied"},
         {"unknown version",
-         "INSERT INTO schema_migrations VALUES (9, 'later', '2030-01-01', 1, x'00', 0)", three,
+         "INSERT INTO schema_migrations VALUES (9, 'later', '2030-01-01', 1, x'00', 0)", kThree,
          MigrateErrorKind::UnknownVersion, 9,
          "migration 9 was applied to this database but is unknown to this program"},
         {"recorded checksum changed",
-         "UPDATE schema_migrations SET checksum = x'00' WHERE version = 1", three,
+         "UPDATE schema_migrations SET checksum = x'00' WHERE version = 1", kThree,
          MigrateErrorKind::ChecksumMismatch, 1,
          "migration 1 was changed after it was applied (checksum differs)"},
         {"program's text changed", "SELECT 1", edited, MigrateErrorKind::ChecksumMismatch, 2,
          "migration 2 was changed after it was applied (checksum differs)"},
         {"migration dropped from the program",
          "SELECT 1",
-         {three[0]},
+         {kThree[0]},
          MigrateErrorKind::UnknownVersion,
          2,
          "migration 2 was applied to this database but is unknown to this program"},
@@ -118,7 +118,7 @@ TEST(Migrator, RefusesARecordedStateItCannotVouchForAndChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        ASSERT_TRUE(migrate(f.connection, std::span(three).first(2)).has_value());
+        ASSERT_TRUE(migrate(f.connection, std::span(kThree).first(2)).has_value());
         ASSERT_TRUE(f.connection.execute(c.tamper));
         const auto before = bytes_of(f.path);
 
@@ -135,7 +135,7 @@ TEST(Migrator, RefusesARecordedStateItCannotVouchForAndChangesNothing) {
 
 TEST(Migrator, AFailingMigrationLeavesNeitherItsChangesNorItsRecord) {
     Fixture f;
-    auto broken = three;
+    auto broken = kThree;
     broken[2].sql = "CREATE TABLE u (w TEXT);\nINSERT INTO missing VALUES (1);";
     auto report = migrate(f.connection, broken);
     ASSERT_FALSE(report.has_value());
@@ -150,14 +150,14 @@ TEST(Migrator, AFailingMigrationLeavesNeitherItsChangesNorItsRecord) {
     EXPECT_TRUE(f.connection.in_autocommit());
 
     // The next run applies it again.
-    report = migrate(f.connection, three);
+    report = migrate(f.connection, kThree);
     ASSERT_TRUE(report.has_value()) << report.error().text();
     EXPECT_EQ(report->applied, (std::vector<std::int64_t>{3}));
 }
 
 TEST(Migrator, AdoptsADatabaseThatPredatesItsBookkeeping) {
     Fixture f;
-    ASSERT_TRUE(f.connection.execute_script(three[0].sql + three[1].sql));
+    ASSERT_TRUE(f.connection.execute_script(kThree[0].sql + kThree[1].sql));
     int reads = 0;
     MigrateOptions options{[&](Connection& c) -> Result<std::optional<std::int64_t>, Error> {
         ++reads;
@@ -165,7 +165,7 @@ TEST(Migrator, AdoptsADatabaseThatPredatesItsBookkeeping) {
         EXPECT_TRUE(*statement->step());
         return std::optional<std::int64_t>(*statement->row().integer(0) == 1 ? 2 : 0);
     }};
-    auto report = migrate(f.connection, three, options);
+    auto report = migrate(f.connection, kThree, options);
     ASSERT_TRUE(report.has_value()) << report.error().text();
     EXPECT_EQ(report->adopted, (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(report->applied, (std::vector<std::int64_t>{3}));
@@ -173,7 +173,7 @@ TEST(Migrator, AdoptsADatabaseThatPredatesItsBookkeeping) {
     EXPECT_EQ(f.scalar("SELECT count(*) FROM schema_migrations WHERE success = 1"), 3);
 
     // Once recorded, the reader is not asked again.
-    ASSERT_TRUE(migrate(f.connection, three, options).has_value());
+    ASSERT_TRUE(migrate(f.connection, kThree, options).has_value());
     EXPECT_EQ(reads, 1);
 }
 
@@ -185,7 +185,7 @@ TEST(Migrator, RefusesToAdoptASchemaItDoesNotRecognise) {
         const auto before = bytes_of(f.path);
         MigrateOptions options{
             [&](Connection&) -> Result<std::optional<std::int64_t>, Error> { return level; }};
-        auto report = migrate(f.connection, three, options);
+        auto report = migrate(f.connection, kThree, options);
         ASSERT_FALSE(report.has_value());
         EXPECT_EQ(report.error().kind, MigrateErrorKind::UnrecognisedSchema);
         EXPECT_TRUE(report.error().is_refusal());
@@ -198,7 +198,7 @@ TEST(Migrator, RefusesToAdoptASchemaItDoesNotRecognise) {
 TEST(Migrator, ForeignBookkeepingTableIsAContentError) {
     Fixture f;
     ASSERT_TRUE(f.connection.execute("CREATE TABLE schema_migrations (id TEXT)"));
-    auto report = migrate(f.connection, three);
+    auto report = migrate(f.connection, kThree);
     ASSERT_FALSE(report.has_value());
     EXPECT_EQ(report.error().kind, MigrateErrorKind::Database);
     ASSERT_TRUE(report.error().cause.has_value());
@@ -208,7 +208,7 @@ TEST(Migrator, ForeignBookkeepingTableIsAContentError) {
 
 TEST(Migrator, LockedDatabaseFailsAsBusyAndIsLeftAsItWas) {
     Fixture f;
-    ASSERT_TRUE(migrate(f.connection, std::span(three).first(1)).has_value());
+    ASSERT_TRUE(migrate(f.connection, std::span(kThree).first(1)).has_value());
     auto holder = std::move(Connection::open(f.path).value());
     ASSERT_TRUE(holder.execute_script("BEGIN EXCLUSIVE; INSERT INTO t VALUES (5);"));
     const auto before = bytes_of(f.path);
@@ -216,7 +216,7 @@ TEST(Migrator, LockedDatabaseFailsAsBusyAndIsLeftAsItWas) {
     auto waiter = std::move(
         Connection::open(f.path, OpenOptions{.busy_timeout = std::chrono::milliseconds(20)})
             .value());
-    auto report = migrate(waiter, three);
+    auto report = migrate(waiter, kThree);
     ASSERT_FALSE(report.has_value());
     EXPECT_EQ(report.error().kind, MigrateErrorKind::Database);
     EXPECT_FALSE(report.error().is_refusal());

@@ -261,9 +261,9 @@ TEST_F(DescribedCommands, NamesOutsideTheDescriptionsAreNotDispatched) {
 }
 
 TEST_F(DescribedCommands, EventsAndChannelMessagesTheCommandsCauseFitTheirDescriptions) {
-    backend->set_scan_result(std::vector<orvex_hardware::DevicePort>{
-        orvex_hardware::DevicePort::rilvane_v4("/dev/ttyUSB0", orvex_hardware::SerialBaudRate::B9600,
-                                               "2.10")});
+    backend->set_scan_result(
+        std::vector<orvex_hardware::DevicePort>{orvex_hardware::DevicePort::rilvane_v4(
+            "/dev/ttyUSB0", orvex_hardware::SerialBaudRate::B9600, "2.10")});
     for (const auto& command : d::commands()) {
         Samples samples;
         Args args = Args::object();
@@ -323,8 +323,7 @@ TEST(DescribedTypes, EnumerationsListEveryTextTheWritersUseInOrder) {
               described_values("FractionalMode"));
     std::vector<std::string> rates;
     for (std::size_t i = 0; i < orvex_hardware::kSerialBaudRateCount; ++i) {
-        rates.emplace_back(
-            state::baud_rate_text(static_cast<orvex_hardware::SerialBaudRate>(i)));
+        rates.emplace_back(state::baud_rate_text(static_cast<orvex_hardware::SerialBaudRate>(i)));
     }
     EXPECT_EQ(rates, described_values("SerialBaudRate"));
 }
@@ -361,17 +360,18 @@ template <class P>
 void expect_payload_described(std::size_t index) {
     const auto& event = d::events()[index];
     EXPECT_EQ(event.name, platform::shell::EventName<P>::value) << index;
-    EXPECT_EQ(event.payload.name, P::type_name) << index;
+    EXPECT_EQ(event.payload.name, P::kTypeName) << index;
     nlohmann::ordered_json json = P{};
-    EXPECT_EQ(mismatch_named(json, P::type_name), "");
+    EXPECT_EQ(mismatch_named(json, P::kTypeName), "");
 }
 
 TEST(DescribedEvents, EachNameBelongsToItsPayloadTypeInRegistrationOrder) {
-    constexpr auto count = std::tuple_size_v<events::EventPayloads>;
-    ASSERT_EQ(d::events().size(), count);
+    constexpr auto kCount = std::tuple_size_v<events::EventPayloads>;
+    ASSERT_EQ(d::events().size(), kCount);
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (expect_payload_described<std::tuple_element_t<I, events::EventPayloads>>(I), ...);
-    }(std::make_index_sequence<count>{});
+    }
+    (std::make_index_sequence<kCount>{});
     const auto table = events::change_event_table();
     for (std::size_t i = 0; i < table.size(); ++i)
         EXPECT_EQ(table[i].name, d::events()[i].name);

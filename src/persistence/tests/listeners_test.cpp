@@ -71,32 +71,32 @@ TEST_F(PersistedApp, EachListenedEventBecomesItsRequest) {
         std::string stored;
         std::string warning = "";
     };
-    const std::string port =
+    const std::string kPort =
         "SELECT ifnull(max(value), 'none') FROM app_config WHERE key = 'default_port'";
-    const std::string shown = "SELECT value FROM app_config WHERE key = 'number_axes_shown'";
-    const std::string name2 = "SELECT name FROM axes WHERE axis_index = 2";
+    const std::string kShown = "SELECT value FROM app_config WHERE key = 'number_axes_shown'";
+    const std::string kName2 = "SELECT name FROM axes WHERE axis_index = 2";
     const Step steps[] = {
-        {"default-port-changed", R"({"port":"COM5"})", port, "COM5"},
-        {"default-port-changed", R"({"port":"COM5"})", port, "COM5"},
-        {"default-port-changed", R"({"port":null})", port, "none"},
-        {"default-port-changed", R"({"port":"COM6"})", port, "COM6"},
-        {"default-port-changed", R"({"port":5})", port, "none"},
-        {"default-port-changed", R"({"port":"COM7"})", port, "COM7"},
-        {"default-port-changed", R"({})", port, "COM7"},
-        {"default-port-changed", R"("COM8")", port, "COM7"},
-        {"default-port-changed", R"({"port":"  "})", port, "  "},
-        {"number-axes-shown-changed", R"({"number_axes_shown":260})", shown, "4"},
-        {"number-axes-shown-changed", R"({"number_axes_shown":256})", shown, "1"},
-        {"number-axes-shown-changed", R"({"number_axes_shown":5})", shown, "5"},
-        {"number-axes-shown-changed", R"({"number_axes_shown":-1})", shown, "5"},
-        {"number-axes-shown-changed", R"({"number_axes_shown":3.5})", shown, "5"},
-        {"number-axes-shown-changed", R"({"number_axes_shown":"3"})", shown, "5"},
-        {"number-axes-shown-changed", R"({"shown":3})", shown, "5"},
-        {"axis-name-changed", R"({"axis":8,"name":"x"})", name2, "Angle",
+        {"default-port-changed", R"({"port":"COM5"})", kPort, "COM5"},
+        {"default-port-changed", R"({"port":"COM5"})", kPort, "COM5"},
+        {"default-port-changed", R"({"port":null})", kPort, "none"},
+        {"default-port-changed", R"({"port":"COM6"})", kPort, "COM6"},
+        {"default-port-changed", R"({"port":5})", kPort, "none"},
+        {"default-port-changed", R"({"port":"COM7"})", kPort, "COM7"},
+        {"default-port-changed", R"({})", kPort, "COM7"},
+        {"default-port-changed", R"("COM8")", kPort, "COM7"},
+        {"default-port-changed", R"({"port":"  "})", kPort, "  "},
+        {"number-axes-shown-changed", R"({"number_axes_shown":260})", kShown, "4"},
+        {"number-axes-shown-changed", R"({"number_axes_shown":256})", kShown, "1"},
+        {"number-axes-shown-changed", R"({"number_axes_shown":5})", kShown, "5"},
+        {"number-axes-shown-changed", R"({"number_axes_shown":-1})", kShown, "5"},
+        {"number-axes-shown-changed", R"({"number_axes_shown":3.5})", kShown, "5"},
+        {"number-axes-shown-changed", R"({"number_axes_shown":"3"})", kShown, "5"},
+        {"number-axes-shown-changed", R"({"shown":3})", kShown, "5"},
+        {"axis-name-changed", R"({"axis":8,"name":"x"})", kName2, "Angle",
          "WARNING: Invalid axis index: 8\n"},
-        {"axis-name-changed", R"({"axis":"2","name":"x"})", name2, "Angle"},
-        {"axis-name-changed", R"({"axis":-2,"name":"x"})", name2, "Angle"},
-        {"axis-name-changed", R"({"axis":2.0,"name":"x"})", name2, "Angle"},
+        {"axis-name-changed", R"({"axis":"2","name":"x"})", kName2, "Angle"},
+        {"axis-name-changed", R"({"axis":-2,"name":"x"})", kName2, "Angle"},
+        {"axis-name-changed", R"({"axis":2.0,"name":"x"})", kName2, "Angle"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.event + " " + step.payload);

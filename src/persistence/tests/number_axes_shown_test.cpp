@@ -11,9 +11,9 @@ TEST(ParseU8, ReadsOptionalPlusThenDigitsOnly) {
         int value;  // -1 for an error
         std::string error;
     };
-    const std::string invalid = "invalid digit found in string";
-    const std::string empty = "cannot parse integer from empty string";
-    const std::string too_large = "number too large to fit in target type";
+    const std::string kInvalid = "invalid digit found in string";
+    const std::string kEmpty = "cannot parse integer from empty string";
+    const std::string kTooLarge = "number too large to fit in target type";
     const Case cases[] = {
         {"0", 0, ""},
         {"5", 5, ""},
@@ -21,21 +21,21 @@ TEST(ParseU8, ReadsOptionalPlusThenDigitsOnly) {
         {"12", 12, ""},
         {"255", 255, ""},
         {"00000000000000000007", 7, ""},
-        {"256", -1, too_large},
-        {"99999999999999999999999", -1, too_large},
-        {"256x", -1, too_large},  // digits are taken left to right
-        {"25x6", -1, invalid},
-        {"", -1, empty},
-        {"+", -1, invalid},
-        {"-", -1, invalid},
-        {"-1", -1, invalid},
-        {"-0", -1, invalid},
-        {"++5", -1, invalid},
-        {" 3", -1, invalid},
-        {"3 ", -1, invalid},
-        {"3\n", -1, invalid},
-        {"x", -1, invalid},
-        {"\xD9\xA3", -1, invalid},  // an Arabic-Indic digit is not an ASCII digit
+        {"256", -1, kTooLarge},
+        {"99999999999999999999999", -1, kTooLarge},
+        {"256x", -1, kTooLarge},  // digits are taken left to right
+        {"25x6", -1, kInvalid},
+        {"", -1, kEmpty},
+        {"+", -1, kInvalid},
+        {"-", -1, kInvalid},
+        {"-1", -1, kInvalid},
+        {"-0", -1, kInvalid},
+        {"++5", -1, kInvalid},
+        {" 3", -1, kInvalid},
+        {"3 ", -1, kInvalid},
+        {"3\n", -1, kInvalid},
+        {"x", -1, kInvalid},
+        {"\xD9\xA3", -1, kInvalid},  // an Arabic-Indic digit is not an ASCII digit
     };
     for (const auto& c : cases) {
         auto parsed = parse_u8(c.text);

@@ -128,8 +128,8 @@ void make_unrecorded_version_2(const std::filesystem::path& path) {
 // Table names are case-blind in SQLite: a table created as AXES is the table axes.
 void make_unrecorded_version_2_with_upper_case_name(const std::filesystem::path& path) {
     std::string initial = migrations::all()[0].sql;
-    const std::string create = "CREATE TABLE axes";
-    initial.replace(initial.find(create), create.size(), "CREATE TABLE AXES");
+    const std::string kCreate = "CREATE TABLE axes";
+    initial.replace(initial.find(kCreate), kCreate.size(), "CREATE TABLE AXES");
     Peek peek(path);
     peek.run(initial + migrations::all()[1].sql);
 }

@@ -122,7 +122,7 @@ TEST(LoadSettings, EachSettingFallsBackOnItsOwn) {
         std::uint8_t number_axes_shown;
         std::string logged;  // empty: nothing
     };
-    const std::string prefix = "WARNING: Failed to load number_axes_shown, using default: ";
+    const std::string kPrefix = "WARNING: Failed to load number_axes_shown, using default: ";
     const Case cases[] = {
         {"DELETE FROM app_config WHERE key = 'number_axes_shown'", 8, ""},
         {"UPDATE app_config SET value = NULL WHERE key = 'number_axes_shown'", 8, ""},
@@ -132,13 +132,13 @@ TEST(LoadSettings, EachSettingFallsBackOnItsOwn) {
         {"UPDATE app_config SET value = '12' WHERE key = 'number_axes_shown'", 8, ""},
         {"UPDATE app_config SET value = '255' WHERE key = 'number_axes_shown'", 8, ""},
         {"UPDATE app_config SET value = '256' WHERE key = 'number_axes_shown'", 8,
-         prefix + "number too large to fit in target type"},
+         kPrefix + "number too large to fit in target type"},
         {"UPDATE app_config SET value = ' 3' WHERE key = 'number_axes_shown'", 8,
-         prefix + "invalid digit found in string"},
+         kPrefix + "invalid digit found in string"},
         {"UPDATE app_config SET value = '-1' WHERE key = 'number_axes_shown'", 8,
-         prefix + "invalid digit found in string"},
+         kPrefix + "invalid digit found in string"},
         {"UPDATE app_config SET value = '' WHERE key = 'number_axes_shown'", 8,
-         prefix + "cannot parse integer from empty string"},
+         kPrefix + "cannot parse integer from empty string"},
     };
     take_log_lines();
     for (const auto& c : cases) {

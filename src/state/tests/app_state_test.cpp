@@ -188,10 +188,10 @@ TEST_F(AppStateOps, StatusUpdatesEmitEveryTimeAndRefuseAxisEight) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Axis index must be between 0 and 7");
 
-    const Event expected{"axis-status-changed",
-                         R"({"axis":2,"status":{"type":"detailed","connected":true,)"
-                         R"("faulted":false,"low_battery":true}})"};
-    EXPECT_EQ(page->events(), (std::vector<Event>{expected, expected}));
+    const Event kExpected{"axis-status-changed",
+                          R"({"axis":2,"status":{"type":"detailed","connected":true,)"
+                          R"("faulted":false,"low_battery":true}})"};
+    EXPECT_EQ(page->events(), (std::vector<Event>{kExpected, kExpected}));
     EXPECT_EQ(snapshot().axes[2].status, detailed);
 }
 

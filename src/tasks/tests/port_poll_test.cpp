@@ -117,8 +117,8 @@ TEST_F(PortPollTest, ANewPollSendsTheListOfTheLastSuccessfulScanFirst) {
 
 TEST_F(PortPollTest, StopIsReadOnlyAfterTheSleepThatFollowsTheCurrentCycle) {
     backend->hold_scans();
-    constexpr auto period = 150ms;
-    const auto poll = start_poll(period);
+    constexpr auto kPeriod = 150ms;
+    const auto poll = start_poll(kPeriod);
     ASSERT_TRUE(eventually([&] { return backend->scan_count() == 1; }));
     // The stop arrives while the first scan runs: its result still goes out, then the sleep.
     run(tasks.stop(kRefresh));
@@ -129,7 +129,7 @@ TEST_F(PortPollTest, StopIsReadOnlyAfterTheSleepThatFollowsTheCurrentCycle) {
 
     EXPECT_THAT(messages(), ElementsAre("11 []", "11 []"));
     EXPECT_EQ(backend->scan_count(), 1U);
-    EXPECT_GE(finished - released, period);
+    EXPECT_GE(finished - released, kPeriod);
 }
 
 TEST_F(PortPollTest, APollWhosePageIsGoneEndsAtOnce) {

@@ -23,8 +23,7 @@ std::vector<std::string> split_port_list(std::string_view list) {
     return paths;
 }
 
-TestPortEnumerator::TestPortEnumerator(std::vector<std::string> paths)
-    : paths_(std::move(paths)) {}
+TestPortEnumerator::TestPortEnumerator(std::vector<std::string> paths) : paths_(std::move(paths)) {}
 
 TestPortEnumerator TestPortEnumerator::from_environment() {
     const char* list = std::getenv(kTestPortsVariable);

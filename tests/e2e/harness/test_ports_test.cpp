@@ -11,8 +11,8 @@
 namespace scalvue::e2e {
 namespace {
 
-using ::testing::ElementsAre;
 using platform::serial::PortInfo;
+using ::testing::ElementsAre;
 
 TEST(TestPorts, SplitsTheListInOrderAndSkipsEmptyEntries) {
     struct Case {

@@ -12,7 +12,7 @@
 
 namespace orvex_hardware::devices::daskel_v3 {
 
-inline constexpr std::size_t axis_count = 3;
+inline constexpr std::size_t kAxisCount = 3;
 
 enum class EncoderSensitivity : std::uint8_t {
     Sensitivity0,
@@ -35,7 +35,7 @@ struct DaskelV3AxisSettings {
 
 struct DaskelV3Settings {
     // Element i belongs to device axis i+1.
-    std::array<DaskelV3AxisSettings, axis_count> axis_settings{};
+    std::array<DaskelV3AxisSettings, kAxisCount> axis_settings{};
     Terminator terminator{};
     OutputMode output_mode{};
     Delimiter delimiter{};

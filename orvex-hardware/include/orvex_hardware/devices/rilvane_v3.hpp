@@ -20,10 +20,10 @@ class RilvaneV3Device : public DeviceConnection {
     // Idle polls that pass before each queued command is sent.
     static constexpr unsigned idle_reload = 5;
     // Lines of the transmitter list that may pass without completing it.
-    static constexpr unsigned transmitter_list_line_limit = 32;
+    static constexpr unsigned kTransmitterListLineLimit = 32;
     // Reads of the transmitter list that may bring no complete line: about one second of a
     // silent receiver at the link's read time-out.
-    static constexpr unsigned transmitter_list_idle_read_limit = 100;
+    static constexpr unsigned kTransmitterListIdleReadLimit = 100;
 
     // Opens the port, identifies the receiver, reads its settings, its transmitter list (and the
     // settings of every axis with a programmed transmitter) and its association mode.
@@ -40,7 +40,7 @@ class RilvaneV3Device : public DeviceConnection {
     // The settings as open read them; nothing changes them afterwards.
     const RilvaneV3Settings& settings() const { return settings_; }
     AssociationMode association_mode() const { return association_mode_; }
-    const std::array<TransmitterType, axis_count>& transmitter_types() const {
+    const std::array<TransmitterType, kAxisCount>& transmitter_types() const {
         return transmitter_types_;
     }
 
@@ -52,7 +52,7 @@ class RilvaneV3Device : public DeviceConnection {
 
     RilvaneV3Settings settings_;
     AssociationMode association_mode_{};
-    std::array<TransmitterType, axis_count> transmitter_types_{};
+    std::array<TransmitterType, kAxisCount> transmitter_types_{};
     unsigned idle_countdown_ = idle_reload;
 };
 

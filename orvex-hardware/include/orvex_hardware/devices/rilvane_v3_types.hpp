@@ -13,7 +13,7 @@
 
 namespace orvex_hardware::devices::rilvane_v3 {
 
-inline constexpr std::size_t axis_count = 8;
+inline constexpr std::size_t kAxisCount = 8;
 
 // What the receiver has learned for an axis.
 enum class TransmitterType : std::uint8_t { Unprogrammed, Encoder, Spc };
@@ -52,7 +52,7 @@ struct RilvaneV3Settings {
     EchoMode echo_mode{};
     SerialRecordMarker record_marker{};
     // Element i belongs to device axis i+1; an absent element is neither known nor written.
-    std::array<std::optional<RilvaneV3AxisSettings>, axis_count> axis_settings{};
+    std::array<std::optional<RilvaneV3AxisSettings>, kAxisCount> axis_settings{};
     // Mode0 to Mode4.
     OutputMode output_mode{};
     Terminator terminator{};

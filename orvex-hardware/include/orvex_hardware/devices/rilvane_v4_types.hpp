@@ -12,8 +12,8 @@
 
 namespace orvex_hardware::devices::rilvane_v4 {
 
-inline constexpr std::size_t axis_count = 8;
-inline constexpr std::size_t keyboard_delimiter_slots = 3;
+inline constexpr std::size_t kAxisCount = 8;
+inline constexpr std::size_t kKeyboardDelimiterSlots = 3;
 
 enum class KeyboardOutputMode : std::uint8_t { Mode0, Mode1, Mode2, Mode3 };
 
@@ -31,7 +31,7 @@ enum class KeyboardDelimiter : std::uint8_t {
     Enter
 };
 
-using KeyboardDelimiterSlots = std::array<KeyboardDelimiter, keyboard_delimiter_slots>;
+using KeyboardDelimiterSlots = std::array<KeyboardDelimiter, kKeyboardDelimiterSlots>;
 
 struct RilvaneV4AxisSettings {
     double linear_multiplier = 1.0;
@@ -48,7 +48,7 @@ struct RilvaneV4AxisSettings {
 
 struct RilvaneV4Settings {
     // Element i belongs to device axis i+1.
-    std::array<RilvaneV4AxisSettings, axis_count> axis_settings{};
+    std::array<RilvaneV4AxisSettings, kAxisCount> axis_settings{};
     Terminator terminator{};
     OutputMode output_mode{};
     KeyboardOutputMode keyboard_output_mode{};

@@ -77,7 +77,7 @@ struct LinearMultiplier {
 };
 
 // The bounds, both excluded, within which a device's linear multiplier is believed.
-inline constexpr double linear_multiplier_lower_bound = 0.1;
-inline constexpr double linear_multiplier_upper_bound = 5.0;
+inline constexpr double kLinearMultiplierLowerBound = 0.1;
+inline constexpr double kLinearMultiplierUpperBound = 5.0;
 
 }  // namespace orvex_hardware::devices

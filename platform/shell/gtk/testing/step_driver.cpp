@@ -41,8 +41,7 @@ class Driver {
   public:
     Driver(NativeWindow native, std::vector<std::string> steps, CustomSteps custom)
         : steps_(std::move(steps)), custom_(std::move(custom)), native_(native) {
-        g_signal_connect(native_.window, "destroy",
-                         G_CALLBACK(+[](GtkWidget*, gpointer self) {
+        g_signal_connect(native_.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                              static_cast<Driver*>(self)->native_ = {};
                          }),
                          this);
@@ -125,17 +124,21 @@ class Driver {
             advance();
         } else if (verb == "screenshot") {
             // What the page last rendered reaches the window a frame or two later.
-            call_async("await new Promise((r) => requestAnimationFrame(() => "
-                       "requestAnimationFrame(r))); return true;",
-                       [this, rest](JSCValue*) {
-                           screenshot_path_ = rest;
-                           g_timeout_add(100, [](gpointer self) -> gboolean {
-                               auto* driver = static_cast<Driver*>(self);
-                               driver->screenshot(driver->screenshot_path_);
-                               driver->advance();
-                               return G_SOURCE_REMOVE;
-                           }, this);
-                       });
+            call_async(
+                "await new Promise((r) => requestAnimationFrame(() => "
+                "requestAnimationFrame(r))); return true;",
+                [this, rest](JSCValue*) {
+                    screenshot_path_ = rest;
+                    g_timeout_add(
+                        100,
+                        [](gpointer self) -> gboolean {
+                            auto* driver = static_cast<Driver*>(self);
+                            driver->screenshot(driver->screenshot_path_);
+                            driver->advance();
+                            return G_SOURCE_REMOVE;
+                        },
+                        this);
+                });
         } else if (verb == "click") {
             click(rest);
         } else if (verb == "say") {
@@ -206,11 +209,10 @@ class Driver {
     static void finish(GObject* view, GAsyncResult* result, gpointer data, bool async) {
         auto* then = static_cast<Then*>(data);
         GError* error = nullptr;
-        JSCValue* value =
-            async ? webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
-                                                                          result, &error)
-                  : webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result,
-                                                               &error);
+        JSCValue* value = async ? webkit_web_view_call_async_javascript_function_finish(
+                                      WEBKIT_WEB_VIEW(view), result, &error)
+                                : webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view),
+                                                                             result, &error);
         if (error) {
             say("SCRIPT ERROR " + std::string(error->message));
             g_clear_error(&error);
@@ -269,9 +271,13 @@ class Driver {
             JSCValue* x = jsc_value_object_get_property_at_index(centre, 0);
             JSCValue* y = jsc_value_object_get_property_at_index(centre, 1);
             std::vector<std::string> argv = {
-                "xdotool", "mousemove", "--sync", "--window",
+                "xdotool",
+                "mousemove",
+                "--sync",
+                "--window",
                 std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(native_.window)))),
-                std::to_string(jsc_value_to_int32(x)), std::to_string(jsc_value_to_int32(y))};
+                std::to_string(jsc_value_to_int32(x)),
+                std::to_string(jsc_value_to_int32(y))};
             g_object_unref(x);
             g_object_unref(y);
             const bool held = modifier == "ctrl" || modifier == "shift";
@@ -288,8 +294,8 @@ class Driver {
             }
             args.push_back(nullptr);
             GError* error = nullptr;
-            if (!g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                               nullptr, nullptr, &error)) {
+            if (!g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                               nullptr, &error)) {
                 fail(step(), error ? error->message : "xdotool did not start");
             }
             advance();
