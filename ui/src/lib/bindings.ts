@@ -63,7 +63,7 @@ export const commandBindings = {
 
 type Handler<T> = (event: ScalvueEvent<T>) => void;
 
-/** What a window handle offers for events: the same three calls, bound to that window. */
+/** What a window handle offers for events: the same calls as the bridge, bound to that window. */
 export interface EventHandle {
   listen<T>(event: string, handler: Handler<T>): Promise<() => void>;
   once<T>(event: string, handler: Handler<T>): Promise<() => void>;

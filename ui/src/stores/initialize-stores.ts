@@ -19,7 +19,7 @@ const isAxisCount = (count: number) => count >= 1 && count <= 8;
 
 /**
  * Fills both stores from the native side and keeps them following its change events. The
- * listeners are registered before the fetches, and events that arrive before all four results are
+ * listeners are registered before the fetches, and events that arrive before all the results are
  * in wait and are applied after them, in order, so no change slips between a fetch and its
  * listener. Never rejects: a fetch that fails leaves its initial value, and the texts of the
  * failures are returned.
