@@ -18,11 +18,9 @@
 #include "devices/poll_expect.hpp"
 #include "support/fake_serial.hpp"
 
+namespace orvex_hardware::devices::daskel_v3 {
 namespace {
 
-using namespace orvex_hardware;
-using namespace orvex_hardware::devices;
-using namespace orvex_hardware::devices::daskel_v3;
 using namespace orvex_hardware::devices::test;
 using orvex_hardware::testing::FakeDevice;
 
@@ -306,3 +304,4 @@ TEST(DaskelV3WriteSettings, QueuesTheSetCommandsInOrder) {
 }
 
 }  // namespace
+}  // namespace orvex_hardware::devices::daskel_v3

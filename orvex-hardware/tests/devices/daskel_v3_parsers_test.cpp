@@ -8,10 +8,9 @@
 
 #include "devices/reply_table.hpp"
 
+namespace orvex_hardware::devices::daskel_v3 {
 namespace {
 
-using namespace orvex_hardware::devices;
-using namespace orvex_hardware::devices::daskel_v3;
 using namespace orvex_hardware::devices::test;
 
 TEST(DaskelV3Replies, MultiplexerSettings) {
@@ -124,3 +123,4 @@ TEST(DaskelV3Replies, AxisStatus) {
 }
 
 }  // namespace
+}  // namespace orvex_hardware::devices::daskel_v3

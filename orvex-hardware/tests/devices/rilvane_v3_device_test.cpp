@@ -18,11 +18,9 @@
 #include "devices/poll_expect.hpp"
 #include "support/fake_serial.hpp"
 
+namespace orvex_hardware::devices::rilvane_v3 {
 namespace {
 
-using namespace orvex_hardware;
-using namespace orvex_hardware::devices;
-using namespace orvex_hardware::devices::rilvane_v3;
 using namespace orvex_hardware::devices::test;
 using orvex_hardware::testing::FakeDevice;
 
@@ -390,3 +388,4 @@ TEST(RilvaneV3WriteSettings, OnlyPresentAxesChannelsAndDelimiterBytes) {
 }
 
 }  // namespace
+}  // namespace orvex_hardware::devices::rilvane_v3

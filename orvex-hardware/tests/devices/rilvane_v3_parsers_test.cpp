@@ -7,10 +7,9 @@
 
 #include "devices/reply_table.hpp"
 
+namespace orvex_hardware::devices::rilvane_v3 {
 namespace {
 
-using namespace orvex_hardware::devices;
-using namespace orvex_hardware::devices::rilvane_v3;
 using namespace orvex_hardware::devices::test;
 
 TEST(RilvaneV3Replies, ReceiverSettings) {
@@ -120,3 +119,4 @@ TEST(RilvaneV3Replies, AxisSettingsAndTransmitters) {
 }
 
 }  // namespace
+}  // namespace orvex_hardware::devices::rilvane_v3

@@ -18,11 +18,9 @@
 #include "devices/poll_expect.hpp"
 #include "support/fake_serial.hpp"
 
+namespace orvex_hardware::devices::rilvane_v4 {
 namespace {
 
-using namespace orvex_hardware;
-using namespace orvex_hardware::devices;
-using namespace orvex_hardware::devices::rilvane_v4;
 using namespace orvex_hardware::devices::test;
 using orvex_hardware::testing::FakeDevice;
 using orvex_hardware::testing::FakeOpener;
@@ -490,3 +488,4 @@ TEST(RilvaneV4WriteSettings, EchoOnMarkerOffAndMultipliersOfOne) {
 }
 
 }  // namespace
+}  // namespace orvex_hardware::devices::rilvane_v4

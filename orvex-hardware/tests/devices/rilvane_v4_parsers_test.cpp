@@ -6,10 +6,9 @@
 
 #include "devices/reply_table.hpp"
 
+namespace orvex_hardware::devices::rilvane_v4 {
 namespace {
 
-using namespace orvex_hardware::devices;
-using namespace orvex_hardware::devices::rilvane_v4;
 using namespace orvex_hardware::devices::test;
 
 TEST(RilvaneV4Replies, ReceiverSettings) {
@@ -206,3 +205,4 @@ TEST(RilvaneV4Replies, AxisStatus) {
 }
 
 }  // namespace
+}  // namespace orvex_hardware::devices::rilvane_v4

@@ -77,10 +77,10 @@ TEST_F(AppStateOps, PositionUpdateOverUnitsAndCorrections) {
         EXPECT_EQ(events.back(), (Event{"axis-position-changed", c.event}));
         const RealAxis axis = snapshot().axes[3];
         EXPECT_EQ(axis.last_raw_position, c.raw);
-        const auto json = axis_to_json(axis);
+        const auto shown = axis_to_json(axis);
         const auto event = nlohmann::ordered_json::parse(c.event);
-        EXPECT_EQ(json["linearPosition"], event["linear"]);
-        EXPECT_EQ(json["angularPosition"], event["angular"]);
+        EXPECT_EQ(shown["linearPosition"], event["linear"]);
+        EXPECT_EQ(shown["angularPosition"], event["angular"]);
     }
 }
 
