@@ -6,19 +6,23 @@ import { eventually } from './waiting.mjs';
 // Layout positions are fractions of a pixel; differences below this are rounding, not overlap.
 const kTolerancePx = 0.05;
 
-/** Makes the page's viewport `width` x `height` CSS pixels, whatever the window adds around it. */
+/**
+ * Makes the page's viewport `width` x `height` CSS pixels, whatever the window adds around it.
+ * The window takes a new size a moment after it is asked to, and the page learns of it later
+ * still: until both agree with the request, the request is made again from what they show.
+ */
 export async function setViewport(driver, width, height) {
-  const viewport = () => driver.executeScript('return [window.innerWidth, window.innerHeight]');
   const window = driver.manage().window();
-  await window.setRect({ width, height });
-  const [innerWidth, innerHeight] = await viewport();
-  if (innerWidth !== width || innerHeight !== height) {
-    await window.setRect({ width: 2 * width - innerWidth, height: 2 * height - innerHeight });
-  }
-  await eventually(async () => {
-    const [w, h] = await viewport();
-    return w === width && h === height;
-  }, { what: `a viewport of ${width} x ${height}` });
+  await eventually(
+    async () => {
+      const [innerWidth, innerHeight] = await driver.executeScript('return [window.innerWidth, window.innerHeight]');
+      if (innerWidth === width && innerHeight === height) return true;
+      const outer = await window.getRect();
+      await window.setRect({ width: width + outer.width - innerWidth, height: height + outer.height - innerHeight });
+      return false;
+    },
+    { what: `a viewport of ${width} x ${height}`, intervalMs: 250 },
+  );
 }
 
 // Runs in the page: the glyph box (left and right) of every text inside `element`, united.
@@ -79,8 +83,11 @@ export function measureCards(driver) {
       });
       return {
         name: card.querySelector('[data-slot=card-title]')?.textContent ?? '',
+        nameWidth: card.querySelector('[data-slot=card-title]').getBoundingClientRect().width,
+        fit: Number(getComputedStyle(card.querySelector('[data-slot=axis-position]')).getPropertyValue('--fit')) || 1,
         content: edges(card.querySelector('[data-slot=card-content]').getBoundingClientRect()),
         datum: edges(datum.getBoundingClientRect()),
+        buttons: edges(datum.closest('[data-slot=button-group]').getBoundingClientRect()),
         pieces,
       };
     });
@@ -106,11 +113,15 @@ const px = (value) => `${value.toFixed(1)} px`;
 
 /**
  * What is wrong with the measured cards, as sentences; empty when nothing is. `where` names the
- * window and the case. Also the largest overlap found, in pixels (0 when none).
+ * window and the case. Also the largest overlap found, in pixels (0 when none), the least room
+ * left between a position and its Datum button, and the smallest factor by which a position
+ * was shrunk to fit.
  */
 export function cardFaults(cards, where) {
   const faults = [];
   let worst = 0;
+  let room = Infinity;
+  let smallestFit = 1;
   const overlap = (amount, sentence) => {
     if (amount > kTolerancePx) {
       faults.push(`${where}: ${sentence} by ${px(amount)}`);
@@ -131,9 +142,13 @@ export function cardFaults(cards, where) {
     const first = card.pieces[0];
     const last = card.pieces.at(-1);
     overlap(last.glyphs.right - card.datum.left, `${on}: "${last.text}" runs into the Datum button`);
+    room = Math.min(room, card.datum.left - last.glyphs.right);
     overlap(card.content.left - first.glyphs.left, `${on}: "${first.text}" starts outside the card`);
+    overlap(card.buttons.right - card.content.right, `${on}: the buttons run out of the card`);
+    if (card.nameWidth < 1) faults.push(`${where}: ${on}: the name has no room left`);
+    smallestFit = Math.min(smallestFit, card.fit);
   }
-  return { faults, worst };
+  return { faults, worst, room, smallestFit };
 }
 
 /**

@@ -74,6 +74,8 @@ async function showAxes(driver, count) {
 async function measureRounds(driver, device, cases, label, { screenshot } = {}) {
   const faults = [];
   let worst = 0;
+  const room = {};
+  const fits = {};
   for (let round = 0; round < cases.length; round++) {
     const assigned = Array.from({ length: 8 }, (_, axis) => cases[(round + axis) % cases.length]);
     for (const [axis, settings] of assigned.entries()) await configure(driver, device, axis, settings);
@@ -90,11 +92,14 @@ async function measureRounds(driver, device, cases, label, { screenshot } = {}) 
         const found = cardFaults(await settledCards(driver), `${width}x${height}, ${count} axes, ${label}`);
         faults.push(...found.faults);
         worst = Math.max(worst, found.worst);
+        const window = `${width}x${height}, ${count} axes`;
+        room[window] = Math.min(room[window] ?? Infinity, Math.round(found.room));
+        fits[window] = Math.min(fits[window] ?? 1, found.smallestFit);
         if (screenshot && round === 0 && count === 8 && width === 800) await screenshot();
       }
     }
   }
-  return { faults, worst };
+  return { faults, worst, room, fits };
 }
 
 scenario('every text stays inside its room: the dialog with a long by-id port, positions beside Datum', async (world) => {
@@ -141,6 +146,8 @@ scenario('every text stays inside its room: the dialog with a long by-id port, p
     screenshot: () => app.screenshot('layout-dashboard-800x600'),
   });
 
+  console.log('least room before Datum (px):', JSON.stringify(withoutReading.room), JSON.stringify(withReading.room));
+  console.log('smallest fit:', JSON.stringify(withoutReading.fits), JSON.stringify(withReading.fits));
   console.log(
     `largest overlap: ${Math.max(withoutReading.worst, withReading.worst).toFixed(1)} px; ` +
       `dialog connected: ${connected.scrollWidth} px of content in ${connected.clientWidth} px`,
