@@ -195,8 +195,8 @@ export function dialogFaults(dialog, where) {
 }
 
 /**
- * The open list of a select: each option's text, its title, and whether its text is cut, and
- * if so with an ellipsis.
+ * The open list of a select: each option's text, its title (the text shown on hover), whether
+ * its text is cut, and whether a cut shows as an ellipsis.
  */
 export function measureOpenList(driver) {
   return driver.executeScript(`

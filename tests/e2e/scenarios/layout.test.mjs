@@ -125,7 +125,7 @@ scenario('every text stays inside its room: the dialog with a long by-id port, p
       await setListOpen(driver, 'Port', true);
       for (const option of await measureOpenList(driver)) {
         if (option.cut && !option.ellipsis) dialog.push(`list: "${option.text}" is cut without an ellipsis`);
-        if (option.cut && option.title !== option.text) dialog.push(`list: "${option.text}" has no title with its label`);
+        if (option.title !== option.text) dialog.push(`list: "${option.text}" does not show its label on hover`);
       }
       await setListOpen(driver, 'Port', false);
     },

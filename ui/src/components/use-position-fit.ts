@@ -13,13 +13,16 @@ export interface PositionRow {
 const kNameKeptEm = 3;
 // Below this a reading is too small to read anyway; a card that small clips it instead.
 const kSmallestFit = 0.25;
+// Glyph advances are rounded at each font size, so a width is only nearly in proportion to the
+// factor; this much room is held back for that.
+const kRoundingSlackPx = 1;
 
 const gapOf = (element: Element) => parseFloat(getComputedStyle(element).columnGap) || 0;
 
 function roomForPosition({ row, name, buttons }: { row: HTMLElement; name: HTMLElement; buttons: HTMLElement }) {
   const kept = Math.min(name.scrollWidth, kNameKeptEm * parseFloat(getComputedStyle(name).fontSize));
   const beside = buttons.parentElement ? gapOf(buttons.parentElement) : 0;
-  return row.clientWidth - gapOf(row) - kept - buttons.getBoundingClientRect().width - beside;
+  return row.clientWidth - gapOf(row) - kept - buttons.getBoundingClientRect().width - beside - kRoundingSlackPx;
 }
 
 /**
