@@ -431,6 +431,40 @@ TEST_F(StartupTest, AfterAnAxesFallbackTheFirstAxisChangeKeepsACopyOfTheStoredRo
     }
 }
 
+TEST_F(StartupTest, AChangeAfterAnAxesFallbackIsWhatTheNextStartLoads) {
+    struct Case {
+        const char* what;
+        const char* edit;
+    };
+    const Case cases[] = {
+        {"seven axis rows", "DELETE FROM axes WHERE axis_index = 6"},
+        {"a value outside its check", "UPDATE axes SET units = 'FT' WHERE axis_index = 3"},
+    };
+    enumerator->set_ports({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stored_database(std::string(kSettingsAroundABadRow) + c.edit);
+        {
+            SystemRun run(options());
+            ASSERT_TRUE(run.wait_until_started());
+            ASSERT_EQ(run.invoke("get_axes"), default_axes());
+            ASSERT_EQ(run.invoke("update_axis_name", {{"axisIndex", 0}, {"name", "Changed"}}),
+                      json(nullptr));
+            ASSERT_TRUE(eventually([&] {
+                const auto axes = stored_axes(database());
+                return !axes.empty() && axes[0].name == "Changed";
+            }));
+        }
+        scalvue::testing::LogCapture log;
+        SystemRun again(options());
+        ASSERT_TRUE(again.wait_until_started());
+        auto shown = default_axes();
+        shown[0]["name"] = "Changed";
+        EXPECT_EQ(again.invoke("get_axes"), shown);
+        EXPECT_THAT(log.lines(), Not(Contains(HasSubstr("Failed to load axes"))));
+    }
+}
+
 TEST_F(StartupTest, ADatabaseLockedByAnotherProgramTakesTheFatalPathAndStaysByteForByte) {
     {
         SystemRun first(options());

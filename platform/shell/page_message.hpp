@@ -2,7 +2,10 @@
 
 // The one message the page sends to native code: the JSON text {"id":<n>,"cmd":"...","args":{...}}
 // that the bridge script posts for every call. The text comes from a page and is read as
-// untrusted input: it is size-checked before it is parsed, and every member is checked.
+// untrusted input: it is size-checked before it is parsed, its nesting is bounded while it is
+// parsed, and every member is checked. A refusal carries the call's id whenever the id can be
+// read, so that the page's call is answered: from the parsed message, or, for a text too large or
+// not valid JSON, from the leading member {"id":<n>, that the bridge always writes first.
 
 #include "platform/core/result.hpp"
 
@@ -19,6 +22,9 @@ namespace platform::shell {
 // A call's arguments are a few settings or a port name; a text this long is not one of ours.
 inline constexpr std::size_t kMaxPageMessageBytes = 1024 * 1024;
 inline constexpr std::size_t kMaxCommandNameBytes = 256;
+// Arguments of our commands are a few levels deep; a deeper message is refused before anything
+// walks it, so that no walk over page data can exhaust a stack.
+inline constexpr int kMaxPageMessageDepth = 16;
 
 struct PageMessage {
     // The bridge numbers its calls with a u32 counter.

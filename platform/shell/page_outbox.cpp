@@ -24,17 +24,25 @@ std::uint32_t page_id_of(std::uint64_t call_id) {
     return static_cast<std::uint32_t>(call_id & 0xFFFF'FFFFu);
 }
 
-void collect_channels(const nlohmann::json& value, std::set<std::uint32_t>& channels, bool& found) {
-    if (const auto* text = value.get_ptr<const nlohmann::json::string_t*>()) {
-        if (const auto id = MessageChannel::parse_channel_argument(*text)) {
-            channels.insert(*id);
-            found = true;
-        }
-    } else if (value.is_structured()) {
-        for (const auto& member : value) {
-            collect_channels(member, channels, found);
+// Every channel argument anywhere in `args`. The walk keeps its own stack, so that no nesting of
+// the page's data can exhaust the thread's.
+std::set<std::uint32_t> collect_channels(const nlohmann::json& args) {
+    std::set<std::uint32_t> channels;
+    std::vector<const nlohmann::json*> unvisited{&args};
+    while (!unvisited.empty()) {
+        const nlohmann::json& value = *unvisited.back();
+        unvisited.pop_back();
+        if (const auto* text = value.get_ptr<const nlohmann::json::string_t*>()) {
+            if (const auto id = MessageChannel::parse_channel_argument(*text)) {
+                channels.insert(*id);
+            }
+        } else if (value.is_structured()) {
+            for (const auto& member : value) {
+                unvisited.push_back(&member);
+            }
         }
     }
+    return channels;
 }
 
 }  // namespace
@@ -130,14 +138,13 @@ std::uint64_t PageOutbox::begin_call(std::uint32_t page_id, bool awaited) {
 }
 
 bool PageOutbox::open_channels(const nlohmann::json& args) {
-    std::set<std::uint32_t> found_channels;
-    bool found = false;
-    collect_channels(args, found_channels, found);
-    if (found) {
-        std::lock_guard lock(mutex_);
-        channels_.merge(found_channels);
+    auto found_channels = collect_channels(args);
+    if (found_channels.empty()) {
+        return false;
     }
-    return found;
+    std::lock_guard lock(mutex_);
+    channels_.merge(found_channels);
+    return true;
 }
 
 void PageOutbox::listen(std::string event, std::uint32_t handler) {

@@ -1,7 +1,5 @@
 #include "persistence/open_database.hpp"
 
-#include <fmt/format.h>
-
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -115,8 +113,7 @@ platform::Result<Database, std::string> open_database(const fs::path& directory,
     std::error_code error;
     fs::create_directories(directory, error);
     if (error) {
-        return err(
-            fmt::format("cannot create the directory {}: {}", directory.string(), error.message()));
+        return err(error.message());
     }
     const fs::path path = directory / kDatabaseFile;
 

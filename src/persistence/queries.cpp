@@ -170,6 +170,25 @@ platform::Result<void, std::string> save_axis(Connection& connection,
     return execute(connection, kSaveAxis, parameters);
 }
 
+platform::Result<void, std::string> save_axes(
+    Connection& connection, const std::array<SaveAxisParameters, state::kAxisCount>& rows) {
+    // IMMEDIATE takes the write lock first, so a busy file fails the whole write at its start.
+    if (auto begun = execute(connection, "BEGIN IMMEDIATE", {}); !begun) {
+        return begun;
+    }
+    for (const auto& row : rows) {
+        if (auto saved = save_axis(connection, row); !saved) {
+            (void)connection.execute("ROLLBACK");
+            return saved;
+        }
+    }
+    auto committed = execute(connection, "COMMIT", {});
+    if (!committed && !connection.in_autocommit()) {
+        (void)connection.execute("ROLLBACK");
+    }
+    return committed;
+}
+
 platform::Result<void, std::string> save_number_axes_shown(Connection& connection,
                                                            std::uint8_t number_axes_shown) {
     const Value parameters[] = {std::to_string(clamp_number_axes_shown(number_axes_shown))};

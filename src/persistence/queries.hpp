@@ -3,6 +3,7 @@
 // Every SQL statement of the configuration store. Values reach SQL only as bound parameters.
 // All of these block on SQLite: run them through Database::with_connection off the worker pool.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,11 @@ platform::Result<void, std::string> save_default_port(platform::sql::Connection&
 // Rewrites the settings of one row; a row that was deleted is made again with them.
 platform::Result<void, std::string> save_axis(platform::sql::Connection& connection,
                                               const SaveAxisParameters& parameters);
+
+// Rewrites every row from `rows` in one transaction: all of them are written, or none.
+platform::Result<void, std::string> save_axes(
+    platform::sql::Connection& connection,
+    const std::array<SaveAxisParameters, state::kAxisCount>& rows);
 
 // Clamps to 1..8 and inserts or replaces the value.
 platform::Result<void, std::string> save_number_axes_shown(platform::sql::Connection& connection,

@@ -15,6 +15,7 @@
 #include "startup/setup_app.hpp"
 #include "tasks/tasks.hpp"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,9 +61,25 @@ platform::shell::gtk::ShellOptions build_application_context(const RunOptions& o
     return shell;
 }
 
+// What could not be stored before the exit, named in the log: each setting the writer has taken
+// and not written (held back after a failure, or its write still under way), and a count of the
+// changes that had not reached the writer yet.
+void log_unsaved(const persistence::Backlog& backlog) {
+    const auto unsaved = backlog.unsaved();
+    for (const auto& setting : unsaved) {
+        platform::log::error(
+            fmt::format("Failed to persist {} before exit: the change is lost", setting));
+    }
+    if (const auto outstanding = backlog.outstanding(); outstanding > unsaved.size()) {
+        platform::log::error(fmt::format("{} setting changes were not written before exit",
+                                         outstanding - unsaved.size()));
+    }
+}
+
 // The window has closed: the process ends once the calls still in flight are answered and every
-// setting change heard so far is written, or once `limit` has passed. Nothing of the app is torn
-// down: its threads are still running, and the process ends around them.
+// setting change heard so far is written, or once `limit` has passed. Writes that failed before
+// are tried again at once. Nothing of the app is torn down: its threads are still running, and
+// the process ends around them.
 void end_after_close(platform::shell::gtk::Shell& shell, const platform::shell::AppHandle& app,
                      std::chrono::milliseconds limit) {
     if (shell.error_dialog_requested()) {
@@ -70,9 +87,13 @@ void end_after_close(platform::shell::gtk::Shell& shell, const platform::shell::
     }
     std::thread([&shell, app, limit] {
         const auto deadline = std::chrono::steady_clock::now() + limit;
+        const auto backlog = app.try_state<persistence::Backlog>();
+        if (backlog) {
+            backlog->hurry();
+        }
         (void)shell.page()->wait_for_calls(limit);
-        if (const auto backlog = app.try_state<persistence::Backlog>()) {
-            (void)backlog->wait_until_empty(deadline - std::chrono::steady_clock::now());
+        if (backlog && !backlog->wait_until_empty(deadline - std::chrono::steady_clock::now())) {
+            log_unsaved(*backlog);
         }
         exit_process(shell.error_dialog_requested() ? kFatalStartupExitStatus : kNormalExitStatus);
     }).detach();

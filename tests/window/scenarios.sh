@@ -101,6 +101,12 @@ await let resolve; const seen = new Promise((r) => { resolve = r; }); const unli
 await try { await $bridge.invoke('update_axis_name', { axisIndex: 9, name: 'Nine' }); return false; } catch (error) { return error === 'Axis index must be between 0 and 7'; }
 await try { await $bridge.invoke('no_such_command'); return false; } catch (error) { return error === 'Command no_such_command not found'; }
 await const refresh = new $bridge.Channel(); const errors = new $bridge.Channel(); const got = []; const two = new Promise((r) => { refresh.onmessage = (m) => { got.push(m); if (got.length === 2) r(); }; }); const poll = window.retry(() => $bridge.invoke('poll_available_ports', { onRefresh: refresh, onError: errors })); await two; await $bridge.invoke('stop_task', { id: refresh.id }); await poll; return got.every(Array.isArray);
+# Calls that native code would refuse unread settle all the same: over the limit in UTF-8 bytes
+# (though not in UTF-16 units), a lone surrogate, and nesting deeper than any argument of ours.
+await try { await $bridge.invoke('update_axis_name', { axisIndex: 0, name: '\u00e9'.repeat(600000) }); return false; } catch (error) { const size = /^page message of (\d+) bytes is larger than the limit of 1048576$/.exec(error); return size !== null && Number(size[1]) > 1200000; }
+await try { await $bridge.invoke('update_axis_name', { axisIndex: 0, name: 'a\ud800b' }); return false; } catch (error) { return error === 'page message holds a text that is not well-formed Unicode (a lone surrogate)'; }
+await let deep = []; for (let i = 0; i < 1000; i++) { deep = [deep]; } try { await $bridge.invoke('update_axis_name', { axisIndex: 0, name: 'Deep', deep }); return false; } catch (error) { return error === 'page message is nested deeper than 16 levels'; }
+await const axes = await $bridge.invoke('get_axes'); return axes[0].name === 'X';
 close
 STEPS
   expect_status 0
@@ -173,8 +179,8 @@ fatal_database)
   ;;
 
 fatal_data_directory)
-  # The data directory cannot be created (a file stands in its way); its name, which the error
-  # text carries, is shown as it is, never read as markup or as a format.
+  # The data directory cannot be created (a file stands in its way): the error is the operating
+  # system's text alone.
   touch "$work/blocked"
   export XDG_DATA_HOME="$work/blocked/<b>%s%n</b>"
   harness --test-page <<STEPS
@@ -183,9 +189,8 @@ hold
 STEPS
   expect_status 1
   expect_out "DIALOG Failed to initialize database:"
-  expect_out "<b>%s%n</b>"
   refute_out "MARKUP"
-  expect_err "FATAL: Failed to initialize database: "
+  expect_err "FATAL: Failed to initialize database: Not a directory"
   ;;
 
 fatal_close_main_window)
@@ -248,6 +253,32 @@ await const axes = await window.retry(() => $bridge.invoke('get_axes')); return 
 close
 STEPS
   expect_status 0
+  ;;
+
+unsaved_setting_named_at_exit)
+  harness --test-page <<STEPS
+wait window.pageScriptRan === true
+$define_retry
+await await window.retry(() => $bridge.invoke('get_axes')); return true;
+close
+STEPS
+  expect_status 0
+  # Another program holds the file's write lock for the whole run, as a browser left
+  # mid-transaction does: the change is answered, cannot be written, and is named at the exit.
+  coproc holder { sqlite3 "$XDG_DATA_HOME/com.tarvimox.Scalvue/app.db"; }
+  echo "BEGIN IMMEDIATE; SELECT 'held';" >&"${holder[1]}"
+  read -r held <&"${holder[0]}"
+  [ "$held" = held ] || fail "the lock was not taken"
+  harness --test-page <<STEPS
+wait window.pageScriptRan === true
+$define_retry
+await return (await window.retry(() => $bridge.invoke('update_axis_name', { axisIndex: 0, name: 'Locked out' }))) === null;
+close
+STEPS
+  exec {holder[1]}>&-
+  wait "$holder_PID"
+  expect_status 0
+  expect_out "ERROR Failed to persist axis 0 config before exit: the change is lost"
   ;;
 
 web_process_restart)

@@ -1,6 +1,10 @@
 #include "platform/shell/gtk/bridge_script.hpp"
 
+#include "platform/shell/page_message.hpp"
+
 namespace platform::shell::gtk {
+
+static_assert(kMaxPageMessageBytes == 1048576, "the bridge script's maxMessageBytes says the same");
 
 const std::string_view kBridgeScript = R"js((function () {
   "use strict";
@@ -26,6 +30,38 @@ const std::string_view kBridgeScript = R"js((function () {
     console.error(error);
   }
 
+  // The native side's limit on one message, in UTF-8 bytes.
+  var maxMessageBytes = 1048576;
+
+  // JSON.stringify writes a lone surrogate as an escape (\udXXX after an even run of
+  // backslashes); every other escape it writes is below U+0020. Native code reads JSON as UTF-8,
+  // which has no lone surrogates, and refuses such a message.
+  var loneSurrogate = /(^|[^\\])(\\\\)*\\ud[89a-f]/;
+
+  // The length of a JSON.stringify text in UTF-8, as native code measures it: its surrogates
+  // come in pairs, each pair four bytes.
+  function utf8Length(text) {
+    var bytes = 0;
+    for (var i = 0; i < text.length; i++) {
+      var unit = text.charCodeAt(i);
+      bytes += unit < 0x80 ? 1 : unit < 0x800 || (unit >= 0xd800 && unit <= 0xdfff) ? 2 : 3;
+    }
+    return bytes;
+  }
+
+  // Why native code would refuse `text` before reading its id, or null. Such a call is rejected
+  // here at once, since no answer would ever come for it.
+  function unsendable(text) {
+    var bytes = utf8Length(text);
+    if (bytes > maxMessageBytes) {
+      return "page message of " + bytes + " bytes is larger than the limit of " + maxMessageBytes;
+    }
+    if (loneSurrogate.test(text)) {
+      return "page message holds a text that is not well-formed Unicode (a lone surrogate)";
+    }
+    return null;
+  }
+
   function invoke(cmd, args) {
     return new Promise(function (resolve, reject) {
       var id = nextCall;
@@ -37,8 +73,18 @@ const std::string_view kBridgeScript = R"js((function () {
         reject(String(error));
         return;
       }
+      var refusal = unsendable(text);
+      if (refusal !== null) {
+        reject(refusal);
+        return;
+      }
       calls.set(id, { resolve: resolve, reject: reject });
-      post(text);
+      try {
+        post(text);
+      } catch (error) {
+        calls.delete(id);
+        reject(String(error));
+      }
     });
   }
 

@@ -2,7 +2,9 @@
 
 #include "platform/runtime/blocking_pool.hpp"
 #include "platform/runtime/worker_pool.hpp"
+#include "platform/shell/page_message.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -116,6 +118,37 @@ TEST_F(PageCallsTest, BadMessagesAreRefusedAndRejectedWhenTheyNameTheirCall) {
             R"([[0,5,false,"arguments of command echo are not a JSON object"],)"
             R"([0,6,false,"invalid args `event` for command `plugin:event|listen`: expected a non-empty event name"],)"
             R"([0,7,false,"invalid args `handler` for command `plugin:event|listen`: expected a u32"]])"));
+    EXPECT_TRUE(invoked.empty());
+}
+
+TEST_F(PageCallsTest, ADeeplyNestedMessageIsRefusedUnderItsIdBeforeAnythingWalksIt) {
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    // Close to the size limit, far deeper than any stack could follow.
+    receive(R"({"id":8,"cmd":"echo","args":{"onRefresh":"__CHANNEL__:4","a":)" + nested(500'000) +
+            "}}");
+    receive(R"({"id":9,"cmd":"echo","args":{"a":)" + nested(14) + "}}");
+    EXPECT_EQ(delivered(),
+              json::parse(R"([[0,8,false,"page message is nested deeper than 16 levels"],)"
+                          R"([0,9,true,{"a":)" +
+                          nested(14) + "}]]"));
+    EXPECT_EQ(invoked, std::vector<std::string>{"echo"});
+    // The refused message opened no channel.
+    EXPECT_FALSE(outbox->send_channel(4, "1").has_value());
+}
+
+TEST_F(PageCallsTest, AMessageThatCannotBeReadIsStillAnsweredWhenItsIdCanBe) {
+    receive(R"({"id":11,"cmd":"echo","args":{"name":")" + std::string(kMaxPageMessageBytes, 'x') +
+            "\"}}");
+    receive(R"({"id":12,"cmd":"echo","args":{"name":"\udc00"}})");
+    receive(R"({"cmd":"echo","id":13,"args":)");
+    const auto answers = delivered();
+    ASSERT_EQ(answers.size(), 2u) << answers;
+    EXPECT_EQ(answers[0][1], 11);
+    EXPECT_EQ(answers[0][2], false);
+    EXPECT_THAT(answers[0][3].get<std::string>(), ::testing::HasSubstr("larger than the limit"));
+    EXPECT_EQ(answers[1], json::parse(R"([0,12,false,"page message is not valid JSON"])"));
     EXPECT_TRUE(invoked.empty());
 }
 

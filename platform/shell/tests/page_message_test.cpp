@@ -16,6 +16,12 @@ TEST(PageMessageTest, ReadsTheBridgesCall) {
     EXPECT_EQ(parsed->cmd, "update_axis_name");
     EXPECT_EQ(parsed->args, (nlohmann::json{{"axisIndex", 1}, {"name", "Z"}}));
 
+    // As deep as a message may be.
+    const auto deepest = parse_page_message(R"({"id":8,"cmd":"c","args":{"a":)" +
+                                            std::string(14, '[') + std::string(14, ']') + "}}");
+    ASSERT_TRUE(deepest);
+    EXPECT_EQ(deepest->id, 8u);
+
     const auto without_args = parse_page_message(R"({"cmd":"get_axes","id":4294967295})");
     ASSERT_TRUE(without_args);
     EXPECT_EQ(without_args->id, 4294967295u);
@@ -31,6 +37,19 @@ TEST(PageMessageTest, RefusesWhatTheBridgeNeverSends) {
     };
     const Case cases[] = {
         {"not JSON", "{\"id\":1", "page message is not valid JSON", std::nullopt},
+        {"not JSON after its id", R"( { "id" : 12 , "cmd":)", "page message is not valid JSON", 12},
+        {"not JSON, id not first", R"({"cmd":"get_axes","id":12,)",
+         "page message is not valid JSON", std::nullopt},
+        {"not JSON, id with a leading zero", R"({"id":012,"cmd":)",
+         "page message is not valid JSON", std::nullopt},
+        {"a lone surrogate", R"({"id":4,"cmd":"update_axis_name","args":{"name":"\ud800"}})",
+         "page message is not valid JSON", 4},
+        {"nested too deep",
+         R"({"id":5,"cmd":"get_axes","args":{"a":)" + std::string(15, '[') + std::string(15, ']') +
+             "}}",
+         "page message is nested deeper than 16 levels", 5},
+        {"nested too deep without an id", std::string(20, '[') + std::string(20, ']'),
+         "page message is not a JSON object", std::nullopt},
         {"empty", "", "page message is not valid JSON", std::nullopt},
         {"not an object", "[1,\"get_axes\"]", "page message is not a JSON object", std::nullopt},
         {"no id", R"({"cmd":"get_axes"})", "page message has no call id (a u32)", std::nullopt},
@@ -54,7 +73,7 @@ TEST(PageMessageTest, RefusesWhatTheBridgeNeverSends) {
         {"too large",
          R"({"id":3,"cmd":"get_axes","args":{"a":")" + std::string(kMaxPageMessageBytes, 'x') +
              "\"}}",
-         "page message of 1048617 bytes is larger than the limit of 1048576", std::nullopt},
+         "page message of 1048617 bytes is larger than the limit of 1048576", 3},
     };
     for (const auto& c : cases) {
         const auto parsed = parse_page_message(c.text);

@@ -168,9 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Channels.
         RejectionCase{"bare_channel_number", "poll_available_ports",
                       R"({"onRefresh": "12", "onError": "__CHANNEL__:2"})",
-                      invalid("onRefresh", "poll_available_ports",
-                              "invalid channel value `12`, expected a string in the "
-                              "`__CHANNEL__:ID` format")},
+                      "invalid channel value `12`, expected a string in the "
+                      "`__CHANNEL__:ID` format"},
         RejectionCase{"channel_number", "poll_available_ports",
                       R"({"onRefresh": "__CHANNEL__:1", "onError": 2})",
                       invalid("onError", "poll_available_ports",

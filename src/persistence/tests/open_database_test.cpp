@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <system_error>
 #include <utility>
 
 #include "migrations/migrations.hpp"
@@ -111,7 +112,8 @@ TEST(OpenDatabase, DirectoryThatCannotBeCreatedFails) {
     write_file(dir / "blocked", "a file where a directory should be");
     auto database = open_database(dir / "blocked" / "data");
     ASSERT_FALSE(database.has_value());
-    EXPECT_THAT(database.error(), HasSubstr("cannot create the directory"));
+    // The operating system's text alone.
+    EXPECT_EQ(database.error(), std::make_error_code(std::errc::not_a_directory).message());
     EXPECT_EQ(bytes_of(dir / "blocked"), "a file where a directory should be");
 }
 

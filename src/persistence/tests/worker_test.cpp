@@ -110,8 +110,10 @@ TEST(RequestWriter, AfterAnAxesFallbackTheFirstAxisWriteKeepsAWholeCopyOnce) {
         ElementsAre("X", "Y", "only in the log", "Axis 4", "Axis 5", "Axis 6", "Axis 7", "Axis 8"));
     EXPECT_THAT(copy.column("SELECT key || '=' || value FROM app_config ORDER BY key"),
                 ElementsAre("default_port=COM5", "number_axes_shown=4"));
-    EXPECT_THAT(peek.column("SELECT name FROM axes WHERE axis_index < 3 ORDER BY axis_index"),
-                ElementsAre("third", "second", "only in the log"));
+    // The first axis write stored all eight axes as the application held them: the defaults it
+    // fell back to, with the change.
+    EXPECT_THAT(peek.column("SELECT name FROM axes ORDER BY axis_index"),
+                ElementsAre("third", "second", "Axis", "Axis", "Axis", "Axis", "Axis", "Axis"));
 }
 
 TEST(RequestWriter, AxisWritesWaitForACopyThatCouldNotBeMade) {
@@ -125,7 +127,7 @@ TEST(RequestWriter, AxisWritesWaitForACopyThatCouldNotBeMade) {
     holder->run("BEGIN EXCLUSIVE;");
 
     ::testing::internal::CaptureStderr();
-    writer.write(axis_request(0, "not kept yet"));
+    writer.write(axis_request(0, "held back"));
     const std::string warning = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(warning, ::testing::StartsWith("WARNING: Failed to persist axis 0 config: cannot "
                                                "first copy the database aside: "));
@@ -135,12 +137,14 @@ TEST(RequestWriter, AxisWritesWaitForACopyThatCouldNotBeMade) {
     Peek peek(dir / "app.db");
     EXPECT_EQ(peek.one("SELECT name FROM axes WHERE axis_index = 0"), "X");
 
-    // The next axis request tries again, and writes once the copy exists.
+    // The next axis request tries again and, once the copy exists, writes the held-back change
+    // with its own.
     ::testing::internal::CaptureStderr();
     writer.write(axis_request(1, "kept"));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_THAT(backups(dir), ::testing::SizeIs(1));
-    EXPECT_EQ(peek.one("SELECT name FROM axes WHERE axis_index = 1"), "kept");
+    EXPECT_THAT(peek.column("SELECT name FROM axes WHERE axis_index < 2 ORDER BY axis_index"),
+                ElementsAre("held back", "kept"));
 }
 
 class WorkerTest : public ::testing::Test {
@@ -184,6 +188,76 @@ TEST_F(WorkerTest, SurvivesFailingRequestsAndWritesInQueueOrder) {
                 ElementsAre("default_port=COM4", "number_axes_shown=8"));
     EXPECT_EQ(peek.one("SELECT name FROM axes WHERE axis_index = 3"), "second");
     EXPECT_EQ(peek.one("SELECT name FROM axes WHERE axis_index = 4"), "Axis 5");
+}
+
+// A store whose writes give up after a short wait for another program's lock, and a worker on it.
+class LockedFileTest : public ::testing::Test {
+  protected:
+    platform::runtime::WorkerPool workers{2};
+    platform::runtime::BlockingPool blocking{1};
+    platform::runtime::PoolShutdown shutdown{workers, blocking};
+    TempDir dir;
+    std::filesystem::path path = (copy_fresh_database(dir / "app.db"), dir / "app.db");
+    Database database = std::move(
+        open_database(dir.path(), DatabaseOptions{.busy_timeout = std::chrono::milliseconds(20)})
+            .value());
+    // Another program that holds the file's write lock, as a browser left mid-transaction does.
+    Peek holder{path};
+    Peek peek{path};
+};
+
+TEST_F(LockedFileTest, WritesThatFailAreHeldBackAndWrittenOnceTheLockIsGone) {
+    auto [sender, receiver] =
+        platform::runtime::make_channel<PersistenceMessage>(kPersistenceQueueCapacity);
+    auto backlog = std::make_shared<Backlog>();
+    const WorkerOptions options{.retry = {.first = std::chrono::milliseconds(10),
+                                          .longest = std::chrono::milliseconds(40)}};
+    holder.run("BEGIN IMMEDIATE;");
+    ::testing::internal::CaptureStderr();
+    auto worker = platform::runtime::spawn(
+        workers.executor(),
+        persistence_worker(std::move(receiver), database, blocking, options, backlog));
+
+    const PersistenceMessage requests[] = {axis_request(0, "older"), SaveNumberAxesShown{4},
+                                           axis_request(0, "newest"), axis_request(9, "never")};
+    for (const auto& request : requests) {
+        backlog->add();
+        ASSERT_TRUE(sender.try_send(request).has_value());
+    }
+    // The newest request for axis 0 took the place of the older one; a request that can never
+    // be written is dropped, not held back.
+    ASSERT_TRUE(eventually([&] {
+        return backlog->outstanding() == 2 &&
+               backlog->unsaved() == std::vector<std::string>{"number_axes_shown", "axis 0 config"};
+    }));
+    holder.run("ROLLBACK;");
+
+    ASSERT_TRUE(eventually([&] { return backlog->wait_until_empty(std::chrono::seconds(0)); }));
+    EXPECT_EQ(peek.one("SELECT name FROM axes WHERE axis_index = 0"), "newest");
+    EXPECT_EQ(peek.one("SELECT value FROM app_config WHERE key = 'number_axes_shown'"), "4");
+    EXPECT_THAT(backlog->unsaved(), ElementsAre());
+    { auto closing = std::move(sender); }
+    worker.wait();
+    // One warning for each request that failed, none for the tries after.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "WARNING: Failed to persist axis 0 config: database is locked\n"
+              "WARNING: Failed to persist number_axes_shown: database is locked\n"
+              "WARNING: Failed to persist axis 0 config: database is locked\n"
+              "WARNING: Failed to persist axis 9 config: Axis index must be between 0 and 7\n");
+}
+
+TEST_F(LockedFileTest, AWriteThatSucceedsLaterTakesTheHeldBackOnesWithIt) {
+    RequestWriter writer(database);
+    holder.run("BEGIN IMMEDIATE;");
+    ::testing::internal::CaptureStderr();
+    writer.write(axis_request(5, "held back"));
+    writer.write(SaveDefaultPort{"COM2"});
+    holder.run("ROLLBACK;");
+    writer.write(SaveNumberAxesShown{6});
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("locked"));
+    EXPECT_EQ(peek.one("SELECT name FROM axes WHERE axis_index = 5"), "held back");
+    EXPECT_THAT(peek.column("SELECT key || '=' || value FROM app_config ORDER BY key"),
+                ElementsAre("default_port=COM2", "number_axes_shown=6"));
 }
 
 TEST_F(WorkerTest, FullQueueMakesTheSenderWaitUntilTheWorkerTakesOne) {

@@ -53,14 +53,14 @@ export class App {
   #harnessPid;
 
   /**
-   * Starts the harness on `dataHome`, listing the device `ports` (paths); resolves once the
-   * page has rendered its dashboard. What the driver and the harness print goes to <logName>.log
+   * Starts the harness on `dataHome`, listing the device `ports` (paths), on the X `display`
+   * when one is given; resolves once the page has rendered its dashboard. What the driver and the harness print goes to <logName>.log
    * in the artifact folder.
    */
-  static async launch({ dataHome, ports = [], logName }) {
+  static async launch({ dataHome, ports = [], display, logName }) {
     const app = new App();
     try {
-      await app.#start({ dataHome, ports, logName });
+      await app.#start({ dataHome, ports, display, logName });
     } catch (error) {
       await app.quit();
       throw error;
@@ -68,12 +68,13 @@ export class App {
     return app;
   }
 
-  async #start({ dataHome, ports, logName }) {
+  async #start({ dataHome, ports, display, logName }) {
     const port = await freePort();
     const env = {
       ...process.env,
       XDG_DATA_HOME: dataHome,
       SCALVUE_TEST_PORTS: ports.join(':'),
+      ...(display ? { DISPLAY: display } : {}),
     };
     await mkdir(artifactDir, { recursive: true });
     const log = await open(path.join(artifactDir, `${logName}.log`), 'w');

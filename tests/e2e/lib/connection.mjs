@@ -31,19 +31,21 @@ function waitForPortOption(driver, label) {
 
 /**
  * Opens the dialog, chooses the device, connects, waits for "Disconnect" and closes the dialog;
- * returns the port select's state while connected.
+ * returns the port select's state while connected. `whenChosen` runs while the chosen device
+ * waits to be connected, and again on each further attempt.
  *
  * The open dialog keeps scanning the ports, and a scan holds each port open for a moment: a
  * device opened just then is refused as busy. On a loaded machine the device may also miss the
  * link's time-outs during the long opening exchange. Either way the button reads "Connect"
  * again, and the operator closes the dialog, opens it again (a new scan) and connects again.
  */
-export async function connectThroughDialog(driver, family, port) {
+export async function connectThroughDialog(driver, family, port, { whenChosen } = {}) {
   const label = portLabel(family, port);
   for (let attempt = 1; ; attempt++) {
     await openConfiguration(driver);
     await waitForPortOption(driver, label);
     await choose(driver, 'Port', label);
+    await whenChosen?.();
     await watchForText(driver, 'Connecting...');
     await click(driver, 'Connect');
     const outcome = await eventually(

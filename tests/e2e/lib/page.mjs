@@ -105,7 +105,8 @@ const visibleOptionsScript = `
     .map((option) => option.textContent.trim());
 `;
 
-async function setListOpen(driver, label, open) {
+/** Opens or closes the list of the select labelled `label`. */
+export async function setListOpen(driver, label, open) {
   const trigger = await driver.findElement(By.css(`[aria-label="${label}"]`));
   if (((await trigger.getAttribute('aria-expanded')) === 'true') !== open) {
     if (open) await trigger.click();

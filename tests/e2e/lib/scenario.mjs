@@ -5,6 +5,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import { App, fileName } from './app.mjs';
+import { VirtualDisplay } from './display.mjs';
 import { DeviceSimulator } from './simulator.mjs';
 
 // A port scan costs a few seconds per port, WebKit starts slowly on two loaded cores.
@@ -13,6 +14,7 @@ const kScenarioTimeoutMs = 180_000;
 class World {
   apps = [];
   simulators = [];
+  displays = [];
 
   constructor(name, directory) {
     this.name = name;
@@ -28,9 +30,9 @@ class World {
     return path.join(this.directory, name);
   }
 
-  async launch({ ports = [] } = {}) {
+  async launch({ ports = [], display } = {}) {
     const logName = `${fileName(this.name)}-${this.apps.length}`;
-    const app = await App.launch({ dataHome: this.dataHome, ports, logName });
+    const app = await App.launch({ dataHome: this.dataHome, ports, display: display?.name, logName });
     this.apps.push(app);
     return app;
   }
@@ -39,6 +41,13 @@ class World {
     const simulator = await DeviceSimulator.start(options);
     this.simulators.push(simulator);
     return simulator;
+  }
+
+  /** An X server of its own with a screen of `width` x `height`. */
+  async display(size) {
+    const display = await VirtualDisplay.start(size);
+    this.displays.push(display);
+    return display;
   }
 
   async screenshots(label) {
@@ -52,6 +61,7 @@ class World {
   async end() {
     for (const app of this.apps) await app.quit().catch(() => {});
     for (const simulator of this.simulators) await simulator.quit().catch(() => {});
+    for (const display of this.displays) await display.quit().catch(() => {});
     await rm(this.directory, { recursive: true, force: true });
   }
 }

@@ -86,7 +86,7 @@ export function DeviceConnectionSection() {
             ))}
           </LabelledSelect>
         </div>
-        <ButtonGroup>
+        <ButtonGroup className="shrink-0">
           <Button size="sm" className="w-[8em]" variant={button.variant} disabled={button.disabled} onClick={press}>
             {button.text}
           </Button>

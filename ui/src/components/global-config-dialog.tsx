@@ -14,7 +14,8 @@ export function GlobalConfigDialog({ open, onOpenChange }: GlobalConfigDialogPro
   const numberAxesShown = useAxisStore((s) => s.numberAxesShown);
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent className="max-h-[90vh] w-[80%] max-w-[36rem] overflow-y-auto sm:max-w-[36rem]">
+      {/* One column no wider than the panel: a long port label is cut, never widens the content. */}
+      <DialogContent className="max-h-[90vh] w-[80%] max-w-[36rem] grid-cols-[minmax(0,1fr)] overflow-y-auto sm:max-w-[36rem]">
         <DialogHeader>
           <DialogTitle>Global Configuration</DialogTitle>
         </DialogHeader>

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 
 import { InputGroup, InputGroupAddon } from "@/components/ui/input-group";
-import { Select, SelectContent, SelectTrigger } from "@/components/ui/select";
+import { Select, SelectContent, SelectTrigger, selectDisplayText } from "@/components/ui/select";
 import { cn } from "@/lib/utils";
 
 interface LabelledSelectProps<Value extends string> {
@@ -31,6 +31,8 @@ export function LabelledSelect<Value extends string>({
         <SelectTrigger
           aria-label={label}
           labels={labels}
+          // The value may be cut to fit the row; the whole of it shows on hover.
+          title={selectDisplayText(value, labels) || undefined}
           className={cn(
             "h-full min-w-0 flex-1 border-0 focus-visible:ring-0",
             alignValue === "end" && "[&_[data-slot=select-value]]:text-right",

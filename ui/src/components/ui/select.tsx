@@ -91,10 +91,12 @@ export function SelectContent({ className, children, ...props }: ComponentProps<
   );
 }
 
+/** An item whose text is cut with an ellipsis when the list is narrower; a text item shows it whole on hover. */
 export function SelectItem({ className, children, ...props }: ComponentProps<typeof SelectPrimitive.Item>) {
   return (
     <SelectPrimitive.Item
       data-slot="select-item"
+      title={typeof children === "string" ? children : undefined}
       className={cn(
         "relative flex w-full cursor-default items-center gap-1.5 rounded-sm py-1 pr-8 pl-1.5 text-sm outline-none select-none",
         "data-[highlighted]:bg-accent data-[highlighted]:text-accent-foreground",
@@ -103,7 +105,7 @@ export function SelectItem({ className, children, ...props }: ComponentProps<typ
       )}
       {...props}
     >
-      <SelectPrimitive.ItemText className="flex-1 whitespace-nowrap">{children}</SelectPrimitive.ItemText>
+      <SelectPrimitive.ItemText className="min-w-0 flex-1 truncate">{children}</SelectPrimitive.ItemText>
       <SelectPrimitive.ItemIndicator className="pointer-events-none absolute right-2 flex size-4 items-center justify-center">
         <Icon icon={Tick02Icon} strokeWidth={2} className="size-4" />
       </SelectPrimitive.ItemIndicator>
