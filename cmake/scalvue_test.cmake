@@ -1,5 +1,23 @@
 # scalvue_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; its cases are listed to CTest when the tests run, not at build time.
+
+# The headers every test parses: precompiled once and shared by all tests. A shared header is used
+# only by compiles with the same definitions, so every test links the libraries that bring them.
+if(SCALVUE_BUILD_TESTS)
+  set(scalvue_test_common_libs
+    scalvue_flags GTest::gtest GTest::gmock GTest::gtest_main asio nlohmann_json::nlohmann_json
+    fmt::fmt)
+  add_library(scalvue_test_headers STATIC ${PROJECT_SOURCE_DIR}/platform/testing/test_headers.cpp)
+  set_target_properties(scalvue_test_headers PROPERTIES UNITY_BUILD ON)
+  target_link_libraries(scalvue_test_headers PRIVATE ${scalvue_test_common_libs})
+  target_precompile_headers(scalvue_test_headers PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> <fmt/format.h>
+    <asio/awaitable.hpp> <asio/co_spawn.hpp> <asio/detached.hpp> <asio/io_context.hpp>
+    <asio/post.hpp> <asio/steady_timer.hpp> <asio/thread_pool.hpp> <asio/use_awaitable.hpp>
+    <chrono> <filesystem> <functional> <map> <memory> <optional> <string> <string_view> <thread>
+    <variant> <vector>)
+endif()
+
 function(scalvue_add_test name)
   if(NOT SCALVUE_BUILD_TESTS)
     return()
@@ -9,7 +27,8 @@ function(scalvue_add_test name)
   # Test sources are compiled in batches (see the root CMakeLists.txt): they share their heavy
   # headers, and what they test is built file by file as before.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
-  target_link_libraries(${name} PRIVATE scalvue_flags GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  target_precompile_headers(${name} REUSE_FROM scalvue_test_headers)
+  target_link_libraries(${name} PRIVATE ${scalvue_test_common_libs} ${ARG_LIBS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30 TEST_PREFIX "${name}."
     PROPERTIES TIMEOUT 120)
 endfunction()
