@@ -6,7 +6,7 @@
 
 #include "devices/device_scripts.hpp"
 #include "platform/serial/termios_port.hpp"
-#include "platform/sql/tests/temp_dir.hpp"
+#include "platform/testing/temp_dir.hpp"
 #include "support/fake_serial.hpp"
 #include "support/pty_simulator.hpp"
 #include "support/system_run.hpp"
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     auto enumerator = std::make_shared<orvex_hardware::testing::FakeEnumerator>(
         std::vector{platform::serial::PortInfo::unknown(device.port_name())});
 
-    platform::sql::testing::TempDir data_home;
+    platform::testing::TempDir data_home;
     scalvue::startup::StartupOptions options;
     options.data_directory = [home = data_home.path()] {
         return platform::Result<std::filesystem::path, std::string>(home);

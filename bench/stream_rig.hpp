@@ -5,7 +5,7 @@
 // eight axes at a fixed rate and notes when the last byte of each line is on the pty; the page
 // notes when each "axis-position-changed" event reaches it. The figures are read afterwards.
 
-#include "platform/sql/tests/temp_dir.hpp"
+#include "platform/testing/temp_dir.hpp"
 #include "support/pty_simulator.hpp"
 #include "support/system_run.hpp"
 
@@ -85,7 +85,7 @@ class StreamRig {
 
   private:
     orvex_hardware::testing::PtySimulator device_;
-    platform::sql::testing::TempDir data_home_;
+    platform::testing::TempDir data_home_;
     std::shared_ptr<ArrivalLog> arrivals_ = std::make_shared<ArrivalLog>();
     integration::SystemRun run_;
     int hardware_tid_ = 0;

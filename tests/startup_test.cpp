@@ -9,7 +9,7 @@
 #include "platform/serial/termios_port.hpp"
 #include "platform/shell/invocation.hpp"
 #include "platform/sql/connection.hpp"
-#include "platform/sql/tests/temp_dir.hpp"
+#include "platform/testing/temp_dir.hpp"
 #include "startup/initialize_app.hpp"
 #include "state/json_forms.hpp"
 #include "state/real_axis.hpp"
@@ -188,7 +188,7 @@ class StartupTest : public ::testing::Test {
         return scanned && stopped && ended && ended->ok;
     }
 
-    platform::sql::testing::TempDir data_home;
+    platform::testing::TempDir data_home;
     // Declared before any run, so the devices outlive the hardware task that holds their ports.
     PtySimulator rilvane{device_script(scripts::rilvane_v4_script())};
     PtySimulator daskel{device_script(scripts::daskel_v3_script())};

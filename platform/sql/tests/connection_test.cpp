@@ -9,13 +9,13 @@
 #include <fstream>
 
 #include "platform/sql/checksum.hpp"
-#include "platform/sql/tests/temp_dir.hpp"
 #include "platform/sql/transaction.hpp"
+#include "platform/testing/temp_dir.hpp"
 
 namespace platform::sql {
 namespace {
 
-using testing::TempDir;
+using platform::testing::TempDir;
 
 Connection open_ok(const std::filesystem::path& path, OpenOptions options = {}) {
     auto connection = Connection::open(path, options);

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/sql/checksum.hpp"
-#include "platform/sql/tests/temp_dir.hpp"
+#include "platform/testing/temp_dir.hpp"
 
 namespace platform::sql {
 namespace {
 
-using testing::TempDir;
+using platform::testing::TempDir;
 
 const std::vector<Migration> kThree = {
     {1, "create t", "CREATE TABLE t (v INTEGER NOT NULL);"},

@@ -233,7 +233,7 @@ TEST(OpenDatabase, RefusedOrForeignFileIsMovedAsideWholeAndAFreshOneTakesItsPlac
          "the database holds a schema that no known migration made"},
         {"not a database",
          [](const std::filesystem::path& path) {
-             write_file(path, std::string(5000, 'x') + "not a database at all");
+             write_file(path, std::string(5000, 'x').append("not a database at all"));
          },
          "file is not a database"},
         {"truncated database",

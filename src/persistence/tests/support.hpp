@@ -19,12 +19,12 @@
 #include "persistence/database.hpp"
 #include "persistence/open_database.hpp"
 #include "platform/sql/connection.hpp"
-#include "platform/sql/tests/temp_dir.hpp"
 #include "platform/testing/eventually.hpp"
+#include "platform/testing/temp_dir.hpp"
 
 namespace scalvue::persistence::tests {
 
-using platform::sql::testing::TempDir;
+using platform::testing::TempDir;
 
 inline std::string bytes_of(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -90,7 +90,8 @@ TEST(RequestWriter, AfterAnAxesFallbackTheFirstAxisWriteKeepsAWholeCopyOnce) {
     ASSERT_TRUE(std::filesystem::exists(store.dir / "app.db-wal"));
     take_log_lines();
 
-    RequestWriter writer(store.database, WorkerOptions{.copy_aside_before_axis_write = true});
+    RequestWriter writer(store.database,
+                         WorkerOptions{.copy_aside_before_axis_write = true, .retry = {}});
     writer.write(SaveNumberAxesShown{4});
     writer.write(SaveDefaultPort{"COM5"});
     EXPECT_THAT(backups(store.dir), ElementsAre());
@@ -122,7 +123,8 @@ TEST(RequestWriter, AxisWritesWaitForACopyThatCouldNotBeMade) {
     auto database = std::move(
         open_database(dir.path(), DatabaseOptions{.busy_timeout = std::chrono::milliseconds(20)})
             .value());
-    RequestWriter writer(database, WorkerOptions{.copy_aside_before_axis_write = true});
+    RequestWriter writer(database,
+                         WorkerOptions{.copy_aside_before_axis_write = true, .retry = {}});
     auto holder = std::make_optional<Peek>(dir / "app.db");
     holder->run("BEGIN EXCLUSIVE;");
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace platform::sql::testing {
+namespace platform::testing {
 
 // A fresh directory under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -34,4 +34,4 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-}  // namespace platform::sql::testing
+}  // namespace platform::testing
