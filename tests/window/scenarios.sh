@@ -51,7 +51,13 @@ finish_program() {
 
 # The id of the first window whose name matches, waiting for it; empty when none came.
 await_window() {
-  timeout 60 xdotool search --sync --name "$1" | head -n 1
+  local found="" deadline=$((SECONDS + 60))
+  # A window that goes away while xdotool walks the tree ends xdotool with BadWindow: look again.
+  while [ -z "$found" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    found=$(timeout $((deadline - SECONDS)) xdotool search --sync --name "$1" | head -n 1)
+    [ -n "$found" ] || sleep 0.1
+  done
+  echo "$found"
 }
 
 expect_status() { [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"; }
@@ -199,7 +205,8 @@ fatal_close_main_window)
   mkdir -p "$XDG_DATA_HOME/com.tarvimox.Scalvue/app.db"
   start_program
   dialog=$(await_window '^Initialization Error$')
-  main=$(xdotool search --name '^Tarvimox Scalvue' | head -n 1)
+  # The dialog can be up before the main window is mapped on a loaded machine.
+  main=$(await_window '^Tarvimox Scalvue')
   [ -n "$dialog" ] && [ -n "$main" ] || fail "no dialog or no main window"
   if [ -n "$dialog" ] && [ -n "$main" ]; then
     "$close_window" "$main"
