@@ -65,7 +65,8 @@ platform::Result<Restored, std::string> restore(const platform::shell::AppHandle
         state::AppState{std::move(settings.axes), events::announce_through(app.emitter()),
                         settings.default_port, std::nullopt, settings.number_axes_shown});
     return Restored{std::move(database).value(), std::move(state), std::move(settings.default_port),
-                    persistence::WorkerOptions{settings.default_axes_used}};
+                    persistence::WorkerOptions{
+                        .copy_aside_before_axis_write = settings.default_axes_used, .retry = {}}};
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST_F(Stepped, SendToAFullQueueWaitsUntilOneReceive) {
     EXPECT_EQ(refused.error().item, 100);
 
     SendOutcome outcome;
-    start([&] { return send_into(sender, 100, outcome); });
+    // Structured bindings are captured by name: clang before 16 cannot capture them with [&].
+    start([&sender = sender, &outcome] { return send_into(sender, 100, outcome); });
     run_ready();
     EXPECT_FALSE(outcome) << "the 101st send must wait while the queue is full";
 
@@ -71,7 +72,7 @@ TEST_F(Stepped, WaitingSendersAreAdmittedInArrivalOrder) {
     ASSERT_TRUE(sender.try_send(0));
     std::vector<SendOutcome> outcomes(3);
     for (int i = 0; i < 3; ++i) {
-        start([&, i] { return send_into(sender, i + 1, outcomes[i]); });
+        start([&sender = sender, &outcomes, i] { return send_into(sender, i + 1, outcomes[i]); });
         run_ready();
     }
     auto late = sender.try_send(99);
@@ -97,7 +98,7 @@ TEST_F(Stepped, CloseDrainsQueuedItemsBeforeReportingClosed) {
     EXPECT_TRUE(refused.error().is_closed());
 
     std::vector<std::optional<int>> received;
-    start([&]() -> asio::awaitable<void> {
+    start([&receiver = receiver, &received]() -> asio::awaitable<void> {
         for (int i = 0; i < 3; ++i)
             received.push_back(co_await receiver.receive());
     });
@@ -110,7 +111,7 @@ TEST_F(Stepped, ClosingRefusesWaitingSendersWithTheirItems) {
     auto [sender, receiver] = make_channel<int>(1);
     ASSERT_TRUE(sender.try_send(1));
     SendOutcome outcome;
-    start([&] { return send_into(sender, 2, outcome); });
+    start([&sender = sender, &outcome] { return send_into(sender, 2, outcome); });
     run_ready();
     receiver.close();
     run_ready();

@@ -171,13 +171,13 @@ TEST_F(PersistedApp, InterleavedChangesOfOneAxisLeaveTheRowEqualToMemory) {
         tasks.push_back(
             platform::runtime::spawn(workers.executor(), [&, writer]() -> asio::awaitable<void> {
                 for (int round = 0; round < kRounds; ++round) {
-                    if (writer % 2 == 0) {
-                        co_await state::set_axis_name(
-                            *shared, 1, fmt::format("w{}-r{}", writer, round), announcer);
-                    } else {
-                        co_await state::set_axis_units(*shared, 1, cycle[(round + writer) % 4],
-                                                       announcer);
-                    }
+                    const state::Outcome announced =
+                        writer % 2 == 0
+                            ? co_await state::set_axis_name(
+                                  *shared, 1, fmt::format("w{}-r{}", writer, round), announcer)
+                            : co_await state::set_axis_units(
+                                  *shared, 1, cycle[(round + writer) % 4], announcer);
+                    EXPECT_TRUE(announced) << "writer " << writer << ", round " << round;
                 }
             }));
     }
