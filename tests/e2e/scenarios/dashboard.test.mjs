@@ -6,6 +6,7 @@ import {
   button,
   cards,
   choose,
+  click,
   datum,
   openAxisConfiguration,
   pressEscape,
@@ -47,18 +48,23 @@ scenario('a connected Rilvane V4 streams positions in inches, in millimetres aft
   // X stands at 1 1/4 inch; Y moves.
   await device.hold(1, 31.75);
   await device.move(2, 10, 0.5);
-  await waitForCards(driver, ([x]) => x.position === '1.250 "', 'X in inches');
-  const first = (await cards(driver))[1].position;
+  // Y's first reading comes in an event of its own, which may reach the page after X's.
+  const [, y] = await waitForCards(
+    driver,
+    ([x, y]) => x.position === '1.250 "' && y.position !== 'NoEnc in',
+    'X in inches and a reading of Y',
+  );
+  const first = y.position;
   assert.match(first, /^\d+\.\d{3} "$/);
   await eventually(async () => (await cards(driver))[1].position !== first, { what: 'Y to move' });
   await app.screenshot('streaming-dashboard');
 
-  await button(driver, 'in \u2192 mm').then((toggle) => toggle.click());
+  await click(driver, 'in \u2192 mm');
   // Three decimals belong to inches: the change to millimetres brings them down to two.
   await waitForCards(driver, ([x]) => x.position === '31.75 mm', 'X in millimetres');
-  assert.ok(await button(driver, 'mm \u2192 in'));
-
-  await button(driver, 'mm \u2192 in').then((toggle) => toggle.click());
+  // The label follows the units of every axis, and each axis's change comes in an event of its
+  // own, X's first: the label reads "mm -> in" once the last axis is in millimetres too.
+  await click(driver, 'mm \u2192 in');
   await waitForCards(driver, ([x]) => x.position === '1.25 "', 'X back in inches');
   await openAxisConfiguration(driver, 0);
   await choose(driver, 'Display Mode', '16ths');

@@ -50,7 +50,10 @@ scenario('a Rilvane V4 receiver reports a low battery and a fault, then all well
   const device = await world.device({ family: 'rilvane-v4', link: world.link('rx'), status: 'Axis Status: FE 01 03' });
   const { driver } = await world.launch({ ports: [device.port] });
   await connectThroughDialog(driver, 'rilvane-v4', device.port);
-  const shown = await waitForCards(driver, ([x]) => x.badges.length === 2, 'the first status');
+  // Each axis's status comes in an event of its own. Before the first report every card showed
+  // "Disconnected"; X and Y lose it when theirs arrives (the angle axis shows it before and after).
+  const reported = (card) => !card.badges.includes('Disconnected');
+  const shown = await waitForCards(driver, ([x, y]) => reported(x) && reported(y), 'the first status of X and Y');
   assert.deepEqual(shown.map((card) => card.badges), [['Low Battery', 'Faulted'], [], ['Disconnected']]);
 
   await device.line('Axis Status: FF 00 FF');
