@@ -1,13 +1,20 @@
 // The link and discovery over real pseudo-terminals, through our termios port.
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "orvex_hardware/discovery.hpp"
 #include "orvex_hardware/link.hpp"
 #include "platform/serial/termios_port.hpp"
+#include "platform/testing/eventually.hpp"
 #include "support/fake_serial.hpp"
 #include "support/printers.hpp"
 #include "support/pty_simulator.hpp"
@@ -20,6 +27,7 @@ using orvex_hardware::testing::PtyScript;
 using orvex_hardware::testing::PtySimulator;
 using platform::serial::PortInfo;
 using platform::serial::TermiosOpener;
+using platform::testing::eventually;
 
 PtyScript rf_receiver_at(std::uint32_t baud) {
     PtyScript script;
@@ -100,6 +108,24 @@ TEST(PtyDiscovery, FindsTheDeviceAndSkipsAPortHeldOpen) {
         DevicePort::rilvane_v4(free_device.port_name(), SerialBaudRate::B19200, "2.10")};
     EXPECT_EQ(found, expected);
     EXPECT_TRUE(held_device.commands().empty());
+}
+
+// A device whose port nobody reads fills the terminal, and the rest of its line waits for a reader
+// for as long as it takes. Pulling the plug must end that wait, or the device could never stop.
+TEST(PtySimulatorUnplug, EndsALineThatWaitsForAReader) {
+    PtySimulator device(PtyScript{});
+    // Opened, never read: it shows when the line has begun to arrive.
+    const int watcher = ::open(device.port_name().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(watcher, 0);
+    // Far more than a terminal holds: once it has begun, the rest waits for room.
+    std::thread sender([&device] { device.send_line(std::string(1 << 20, '7')); });
+    EXPECT_TRUE(eventually([watcher] {
+        int waiting = 0;
+        return ::ioctl(watcher, FIONREAD, &waiting) == 0 && waiting > 0;
+    }));
+    device.unplug();
+    sender.join();
+    ::close(watcher);
 }
 
 }  // namespace

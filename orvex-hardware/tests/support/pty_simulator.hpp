@@ -57,6 +57,11 @@ class PtySimulator {
     // carries it.
     bool offer_line(const std::string& text);
 
+    // Pulls the plug: every write ends at once, one still waiting for room on a full terminal
+    // included, and nothing more is sent or answered. A thread that sends can then be joined
+    // whether or not anyone reads the port.
+    void unplug() { stopping_ = true; }
+
     // Every command line received so far, in order, blank lines left out.
     std::vector<std::string> commands() const;
     // The rate the port is set to right now, as seen from the master side.

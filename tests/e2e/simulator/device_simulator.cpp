@@ -211,9 +211,12 @@ class Streamer {
                 state.position_mm += state.step_mm;
             }
             lock.unlock();
+            // A line that finds the terminal full (nobody reads the port) is lost, as on a real
+            // line without flow control: the device never waits for a reader.
             for (const std::string& line : lines) {
-                device_.send_line(line);
-                stamps_.stamp(line);
+                if (device_.offer_line(line)) {
+                    stamps_.stamp(line);
+                }
             }
             stamps_.flush();
             lock.lock();
@@ -330,6 +333,9 @@ int main(int argc, char** argv) {
                 break;
             }
         }
+        // A line half out on a full terminal would wait for a reader for ever; the stream
+        // stops, as a cable pulled, whoever reads.
+        device.unplug();
     }
     // The link goes with the device, unless a newer device has taken the path over meanwhile.
     std::error_code ignored;
