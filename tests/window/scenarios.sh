@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One scenario of the window tests: scenarios.sh SCENARIO SCALVUE HARNESS CLOSE_WINDOW OUTPUT_DIR
-# Runs itself again inside a virtual X server (xvfb-run) unless the scenario needs no display.
+# Runs itself again inside a virtual X server (xvfb-run) unless the scenario needs no display; the
+# server never resets (-noreset), since a program that connects while it does is refused.
 # Each scenario checks exit statuses and output; every run is bounded by `timeout`.
 set -uo pipefail
 
@@ -10,7 +11,7 @@ readonly run_limit=90
 
 if [ -z "${SCENARIO_INSIDE_X:-}" ] && [ "$scenario" != no_display ]; then
   SCENARIO_INSIDE_X=1 exec timeout $((run_limit * 3)) \
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$@"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" bash "$0" "$@"
 fi
 
 work=$(mktemp -d)

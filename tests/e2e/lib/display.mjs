@@ -11,7 +11,9 @@ export class VirtualDisplay {
 
   static async start({ width, height }) {
     // -displayfd: the server picks a free display number and writes it to that descriptor.
-    const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+    // -noreset: a server resets when its last client leaves, refusing whoever connects meanwhile.
+    const args = ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'];
+    const child = spawn('Xvfb', args, {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
     const display = new VirtualDisplay();
